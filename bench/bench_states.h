@@ -1,0 +1,38 @@
+#pragma once
+// The two parameter sets every benchmark of the computation runs on.
+#include "model/process_state.h"
+
+// V-actuated: nearly every set index runs its full 2047 steps.
+inline void load_v_actuated_set(ProcessState& ps)
+{
+    ps = ProcessState{};
+    ps.Select_Graph = Pid_On;
+    ps.D_Ext = 3.6;
+    ps.D_Int = 2;
+    ps.Speed_Max = 250;
+    ps.Scale_M = 1;
+    ps.D_Int_Err = 2;
+    ps.Speed_Max_Err = -3;
+    ps.Power_Q_Max_Err = 4;
+    ps.P_Factor = 20;
+    ps.I_Factor = 100;
+    ps.D_Factor = 10;
+    ps.Marker = 0.5;
+    ps.Weigth = 100;
+    ps.Density = 1.25;
+    ps.pid_out_msk = 0;
+    ps.sumError = 0;
+    ps.D_Ext_Last = 3.6;
+    // Derived as at start-up.
+    ps.Power_Q_Max = (ps.Weigth / (ps.Density * 1000)) / 60;
+    ps.Mark = code_from_double(round_half_up(ps.Marker * Full_Scale));
+    ps.Redraw_Sign = false;
+}
+
+// Q-actuated: the same plant with the extruder as actuator.
+inline void load_q_actuated_set(ProcessState& ps)
+{
+    load_v_actuated_set(ps);
+    ps.Select_Graph = Pid_On | Mode_Q;
+    ps.Speed_Max = 150;
+}

@@ -1,0 +1,70 @@
+// Time of one whole computation on the two benchmark parameter sets.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench_states.h"
+#include "model/closed_loop.h"
+#include "model/pid_controller.h"
+#include "model/search_node_mesh.h"
+#include "model/steady_state.h"
+
+namespace {
+
+// Controller steps of one computation: every step the sweep simulates plus the response.
+double count_controller_steps(const ProcessState& initial)
+{
+    auto ps = std::make_unique<ProcessState>(initial);
+    steady_state_characteristics(*ps);
+    const CarriedStart start = prepare_closed_loop(*ps);
+    const bool mode_q = (ps->Select_Graph & Mode_Q) != 0;
+    const double inner_area = real_inner_area(*ps);
+    double steps = Full_Scale;  // the time response
+    for (int k = 1; k <= Full_Scale; ++k) {
+        ps->sumError = start.s0;
+        ps->lastProcessValue = ps->D_Ext_Last;
+        ps->Limit_Out = ps->data_Point_Ky_out[k];
+        ps->temp_1_pid = ps->Limit_Out;
+        const LoopTerms terms = sweep_terms(*ps, k);
+        ps->Koeff_1 = terms.Koeff_1;
+        ps->D_End = terms.D_End;
+        uint32_t saturated = 0;
+        for (int s = 1; s <= 2047; ++s) {
+            ps->temp_1_pid = applied_code(ps->temp_1_pid);
+            const double d = plant_diameter(mode_q, ps->temp_1_pid, terms.g, ps->f1_Speed_Max,
+                                            ps->f1_Power_Q_Max, inner_area);
+            ps->temp_1_pid = pid_Controller(*ps, ps->D_Ext, d, saturated) + ps->Limit_Out;
+            steps += 1;
+            if (saturated != 0) {
+                break;
+            }
+        }
+    }
+    return steps;
+}
+
+template <void (*Load)(ProcessState&), bool (*Compute)(ProcessState&)>
+void BM_Computation(benchmark::State& state)
+{
+    auto initial = std::make_unique<ProcessState>();
+    Load(*initial);
+    auto ps = std::make_unique<ProcessState>();
+    const double steps = count_controller_steps(*initial);
+    for (auto _ : state) {
+        *ps = *initial;  // every iteration starts from the same state
+        benchmark::DoNotOptimize(Compute(*ps));
+        benchmark::ClobberMemory();
+    }
+    state.counters["steps"] = steps;
+    state.counters["steps_per_s"] =
+        benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Computation<load_v_actuated_set, Search_Node_Mesh_Reference>)
+    ->Name("Reference/V_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Computation<load_q_actuated_set, Search_Node_Mesh_Reference>)
+    ->Name("Reference/Q_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
