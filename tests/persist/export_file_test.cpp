@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -209,33 +208,6 @@ TEST_F(Export, FileSizeLimitIsAWriteFailure)
         QFile::remove(file_of(t));
     }
 }
-
-// Switches Qt's and, where the locale is installed, the C library's locale to German
-// for the life of the object.
-class GermanLocale {
-public:
-    GermanLocale()
-    {
-        saved_c_locale_ = std::setlocale(LC_ALL, nullptr);
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-            if (std::setlocale(LC_ALL, name) != nullptr) {
-                c_locale_switched_ = true;
-                break;
-            }
-        }
-    }
-    ~GermanLocale()
-    {
-        std::setlocale(LC_ALL, saved_c_locale_.c_str());
-        QLocale::setDefault(QLocale::c());
-    }
-    bool c_locale_switched() const { return c_locale_switched_; }
-
-private:
-    std::string saved_c_locale_;
-    bool c_locale_switched_ = false;
-};
 
 TEST_F(Export, PointWhateverTheLocale)
 {

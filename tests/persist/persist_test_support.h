@@ -3,13 +3,17 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLocale>
 #include <QString>
 
-#include <initializer_list>
-#include <stdexcept>
-#include <memory>
 #include <sys/resource.h>
+
+#include <clocale>
 #include <csignal>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "model/process_state.h"
@@ -90,4 +94,32 @@ public:
 private:
     rlimit saved_{};
     void (*previous_handler_)(int) = nullptr;
+};
+
+// Switches Qt's and, where the locale is installed, the C library's locale to German
+// for the life of the object.
+class GermanLocale {
+public:
+    GermanLocale()
+    {
+        saved_c_locale_ = std::setlocale(LC_ALL, nullptr);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+            if (std::setlocale(LC_ALL, name) != nullptr) {
+                c_locale_switched_ = true;
+                break;
+            }
+        }
+    }
+    ~GermanLocale()
+    {
+        std::setlocale(LC_ALL, saved_c_locale_.c_str());
+        QLocale::setDefault(saved_qt_locale_);
+    }
+    bool c_locale_switched() const { return c_locale_switched_; }
+
+private:
+    std::string saved_c_locale_;
+    QLocale saved_qt_locale_;
+    bool c_locale_switched_ = false;
 };

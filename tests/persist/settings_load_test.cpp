@@ -309,4 +309,15 @@ TEST_F(SettingsLoad, UnnamedBitsOfSelectGraphSurviveLoadAndSave)
     EXPECT_EQ(read_bytes(path), base_with({{1, "4294966911"}, {17, "3.7"}}));
 }
 
+TEST_F(SettingsLoad, PointWhateverTheLocale)
+{
+    const GermanLocale german;
+    load(base_with({{2, "3.25"}, {16, "-1.5e-07"}}));
+    EXPECT_EQ(state->D_Ext, 3.25);
+    EXPECT_EQ(state->sumError, -1.5e-07);
+    state->D_Ext_Last = 0.125;
+    save_settings_on_exit(*state, path);
+    EXPECT_EQ(read_bytes(path), base_with({{2, "3.25"}, {16, "-1.5e-07"}, {17, "0.125"}}));
+}
+
 }  // namespace
