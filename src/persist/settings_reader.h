@@ -1,0 +1,16 @@
+#pragma once
+// Reading "sys.ini" as whitespace-separated formatted input with a failure state.
+
+#include <QIODevice>
+
+#include "model/process_state.h"
+
+// Reads the 17 persisted values in file order. White space (blanks, tabs, line ends)
+// before a value is skipped, so the division into lines does not matter. The unsigned
+// fields take an unsigned decimal integer (optional "+"), the doubles a decimal number
+// (optional sign, digits, optional "." fraction, optional exponent); a value ends at the
+// first character that cannot continue it. The first value that cannot be read (end of
+// file, no number there, a word such as NaN or inf, a minus before an unsigned value, a
+// number too large for its type) sets its field to 0, and no later field is touched.
+// Returns how many values were read, 17 when all were.
+int read_settings_values(QIODevice& file, ProcessState& state);

@@ -1,0 +1,46 @@
+#include "persist/settings_writer.h"
+
+#include <QSaveFile>
+
+#include <charconv>
+#include <cstdint>
+
+#include "persist/number_text.h"
+#include "persist/settings_fields.h"
+
+namespace {
+void append_value(QByteArray& text, uint32_t value)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr - digits);
+}
+
+void append_value(QByteArray& text, double value)
+{
+    const std::string written = settings_number_text(value);
+    text.append(written.data(), static_cast<qsizetype>(written.size()));
+}
+}  // namespace
+
+QByteArray settings_file_text(const ProcessState& state)
+{
+    QByteArray text;
+    visit_persisted_fields(state, [&text](const auto& field, const auto& /*snapshot*/) {
+        append_value(text, field);
+        text.append('\n');
+    });
+    return text;
+}
+
+bool replace_file_contents(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+    }
+    return file.commit();  // false after cancelWriting or a failed flush; the old file stays
+}
