@@ -42,8 +42,8 @@ ExportResult append_export(const ProcessState& state, const std::tm& local_time,
         return ExportResult::OpenFailed;
     }
     const QByteArray block = export_block(state, local_time);
-    const bool all_written = file.write(block) == block.size();
-    file.close();  // flushes; a failed flush or close shows in error()
+    const bool all_written = file.write(block) == block.size() && file.flush();
+    file.close();  // a failed close shows in error()
     if (!all_written || file.error() != QFileDevice::NoError) {
         return ExportResult::WriteFailed;
     }

@@ -12,7 +12,7 @@ std::string non_finite_word(double value)
 }
 
 namespace {
-// The precision overloads of to_chars are specified as printf in the "C" locale.
+// The precision overloads of to_chars give what printf gives in the "C" locale.
 std::string printf_like(double value, std::chars_format format, int precision)
 {
     if (!std::isfinite(value)) {

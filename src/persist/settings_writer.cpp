@@ -39,8 +39,10 @@ bool replace_file_contents(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // commit() alone misses an error of the final flush (Qt 6.4 checks only the errors of
+    // write() calls), so flush here and cancel on any failure.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
     }
-    return file.commit();  // false after cancelWriting or a failed flush; the old file stays
+    return file.commit();  // false after cancelWriting; the temporary file is removed
 }

@@ -1,0 +1,323 @@
+// The settings load: create path, reader with its failure state, clamps, snapshots, box
+// writes in order and the full-scale output.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "persist/settings_file.h"
+#include "persist_test_support.h"
+
+namespace {
+
+// Every value within its clamp, Select_Graph with the unnamed bit 512.
+const char* const Base_Lines[17] = {"577", "3.6", "2", "80", "2", "1.5", "-2.5", "3", "20",
+                                    "100", "10", "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
+const std::vector<double> Base_Values{577, 3.6, 2, 80, 2, 1.5, -2.5, 3, 20, 100, 10, 0.5, 100, 1.25, -4095, 0.125, 3.59};
+
+// The base file with line `number` (1-based) replaced.
+QByteArray base_with(std::initializer_list<std::pair<int, const char*>> replaced)
+{
+    std::vector<const char*> values(std::begin(Base_Lines), std::end(Base_Lines));
+    for (const auto& [number, text] : replaced) {
+        values[static_cast<std::size_t>(number - 1)] = text;
+    }
+    QByteArray text;
+    for (const char* value : values) {
+        text.append(value).append('\n');
+    }
+    return text;
+}
+
+// The base values up to field k - 1, then what a 0 becomes through the clamps.
+std::vector<double> base_until_failure_at(int k)
+{
+    std::vector<double> values = clamped_zeros();
+    for (int i = 0; i < k - 1; ++i) {
+        values[static_cast<std::size_t>(i)] = Base_Values[static_cast<std::size_t>(i)];
+    }
+    return values;
+}
+
+std::vector<double> base_except(int number, double value)
+{
+    std::vector<double> values = Base_Values;
+    values[static_cast<std::size_t>(number - 1)] = value;
+    return values;
+}
+
+class SettingsLoad : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("sys.ini");
+    std::unique_ptr<ProcessState> state = fresh_state();
+
+    void load(const QByteArray& content, const SettingsLoadHooks& hooks = {})
+    {
+        write_bytes(path, content);
+        load_settings(*state, path, hooks);
+    }
+};
+
+TEST_F(SettingsLoad, FirstStartAssignsDefaultsAndCreatesTheDefaultFile)
+{
+    std::vector<double> shown;
+    int box_writes = 0;
+    const SettingsLoadHooks hooks{[&](SettingsBox, double, const char*) { ++box_writes; },
+                                  [&](double v) { shown.push_back(v); }};
+    load_settings(*state, path, hooks);
+
+    const QByteArray expected_file = "0\n3.6\n2\n1\n1\n0\n0\n0\n20\n100\n10\n0.5\n0\n0\n0\n0\n3.6\n";
+    EXPECT_EQ(expected_file.size(), 44);
+    EXPECT_EQ(read_bytes(path), expected_file);
+    const std::vector<double> defaults{0, 3.6, 2, 1, 1, 0, 0, 0, 20, 100, 10, 0.5, 0, 0, 0, 0, 3.6};
+    EXPECT_EQ(persisted_values(*state), defaults);
+    EXPECT_EQ(persisted_snapshots(*state), std::vector<double>(17, 0.0));  // no snapshots on this path
+    EXPECT_EQ(box_writes, 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(std::isnan(shown[0]));  // 0 / 0
+    EXPECT_TRUE(std::isnan(state->Power_Q_Max));
+}
+
+TEST_F(SettingsLoad, FolderThatCannotHoldTheFileStillGetsDefaults)
+{
+    const QString unreachable = dir.filePath("missing/sys.ini");
+    load_settings(*state, unreachable, {});
+    EXPECT_EQ(state->D_Ext, 3.6);
+    EXPECT_EQ(state->I_Factor, 100);
+    EXPECT_FALSE(QFile::exists(unreachable));
+    EXPECT_FALSE(QDir(dir.filePath("missing")).exists());
+}
+
+struct ReadCase {
+    const char* name;
+    QByteArray content;
+    std::vector<double> expected;  // the 17 fields after the load, file order
+};
+
+TEST_F(SettingsLoad, ReaderFailureStateAndClamps)
+{
+    const ReadCase cases[] = {
+        {"base file", base_with({}), Base_Values},
+        {"empty file", "", clamped_zeros()},
+        {"only white space", " \n\t\r\n ", clamped_zeros()},
+        {"13th value not a number", base_with({{13, "abc"}}), base_until_failure_at(13)},
+        {"file ends after 12 values", QByteArray("577\n3.6\n2\n80\n2\n1.5\n-2.5\n3\n20\n100\n10\n0.5\n"),
+         base_until_failure_at(13)},
+        {"decimal comma in line 2",
+         base_with({{2, "3,6"}}),
+         [] {
+             auto v = clamped_zeros();
+             v[0] = 577;
+             v[1] = 3;
+             return v;
+         }()},
+        {"all on one line, more values after the 17th",
+         "577 3.6 2 80 2 1.5 -2.5 3 20 100 10 0.5 100 1.25 -4095 0.125 3.59 42 junk\n", Base_Values},
+        {"CR LF, tabs and padding", base_with({}).replace("\n", "\r\n").replace("3.6", "\t 3.6  "), Base_Values},
+        {"no line end after the last value", base_with({}).chopped(1), Base_Values},
+        {"plus signs", base_with({{1, "+577"}, {2, "+3.6"}, {5, "+2"}}), Base_Values},
+        {"exponent and bare fractions", base_with({{2, "0.36e1"}, {12, ".5"}, {13, "100."}, {14, "125E-2"}}),
+         Base_Values},
+        // Words for not-a-number and infinity are not numbers.
+        {"nan", base_with({{4, "nan"}}), base_until_failure_at(4)},
+        {"NaN", base_with({{4, "NaN"}}), base_until_failure_at(4)},
+        {"inf", base_with({{16, "inf"}}), base_until_failure_at(16)},
+        {"-Infinity", base_with({{17, "-Infinity"}}), base_until_failure_at(17)},
+        {"+nan", base_with({{9, "+nan"}}), base_until_failure_at(9)},
+        // Unsigned fields: no minus sign, at most 32 bits.
+        {"minus before Select_Graph", base_with({{1, "-1"}}), clamped_zeros()},
+        {"minus zero before Scale_M", base_with({{5, "-0"}}), base_until_failure_at(5)},
+        {"Select_Graph beyond 32 bits", base_with({{1, "4294967296"}}), clamped_zeros()},
+        {"Select_Graph of 32 bits", base_with({{1, "4294967295"}}), base_except(1, 4294967295.0)},
+        {"Scale_M far beyond 32 bits", base_with({{5, "99999999999999999999999"}}), base_until_failure_at(5)},
+        // Doubles: too large fails; too small is a number and reads as 0.
+        {"double too large", base_with({{2, "1e309"}}), base_until_failure_at(2)},
+        {"negative double too large", base_with({{16, "-2e400"}}), base_until_failure_at(16)},
+        {"double too small", base_with({{16, "1e-400"}}), base_except(16, 0)},
+        // A value ends at the first character that cannot continue it.
+        {"exponent without digits", base_with({{2, "3.6e"}}), base_until_failure_at(3)},
+        // Scale_M takes the 3, D_Int_Err the ".5", and every later field the line before its
+        // own; Marker takes the 10 of D_Factor and is clamped to 1.
+        {"unsigned followed by a fraction", base_with({{5, "3.5"}}),
+         {577, 3.6, 2, 80, 3, 0.5, 1.5, -2.5, 3, 20, 100, 1, 0.5, 100, 1.25, -4095, 0.125}},
+        {"lone sign", base_with({{7, "-"}}), base_until_failure_at(7)},
+        {"two signs", base_with({{7, "+-2.5"}}), base_until_failure_at(7)},
+        {"NUL byte", QByteArray("577\n3.6\n\0\n", 10), base_until_failure_at(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state = fresh_state();
+        load(c.content);
+        EXPECT_EQ(persisted_values(*state), c.expected);
+        EXPECT_EQ(persisted_snapshots(*state), c.expected);  // no box handler ran here
+    }
+}
+
+TEST_F(SettingsLoad, ClampsOfTheReadPath)
+{
+    struct Clamp {
+        int line;
+        const char* text;
+        double expected;
+    };
+    const Clamp cases[] = {
+        {2, "250", 200},      {2, "150", 150},      {3, "-1", 0},
+        {3, "5", 3.6 - 0.1}, {3, "3.6", 3.6 - 0.1},      {4, "0", 0.1},        {4, "600", 500},
+        {5, "0", 1},        {5, "51", 50},        {5, "50", 50},        {6, "-30", -25},
+        {6, "30", 25},      {7, "-25.5", -25},    {8, "26", 25},        {9, "-1", 0},
+        {9, "1000", 999},   {10, "4999", 999},    {11, "-0.5", 0},      {12, "-0.2", 0},
+        {12, "1.5", 1},     {12, "0", 0},         {13, "-50", 50},      {13, "0", 0.01},
+        {13, "1000", 999.99}, {14, "500", 500},   {14, "-0.001", 0.01}, {15, "5000", 0},
+        {15, "-4095", -4095}, {15, "4095", 4095}, {15, "-4095.5", 0},   {16, "-1e300", -1e300},
+        {17, "250", 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("line ") + std::to_string(c.line) + " = " + c.text);
+        state = fresh_state();
+        load(base_with({{c.line, c.text}}));
+        EXPECT_EQ(persisted_values(*state), base_except(c.line, c.expected));
+        EXPECT_EQ(persisted_snapshots(*state), base_except(c.line, c.expected));
+    }
+
+    // D_Int is kept 0.1 below D_Ext, as D_Ext was clamped.
+    state = fresh_state();
+    load(base_with({{2, "0.05"}}));
+    EXPECT_EQ(state->D_Ext, 0.1);
+    EXPECT_EQ(state->D_Int, 0.1 - 0.1);
+    state = fresh_state();
+    load(base_with({{2, "1"}, {3, "1"}}));
+    EXPECT_EQ(state->D_Ext, 1);
+    EXPECT_EQ(state->D_Int, 1 - 0.1);
+}
+
+struct BoxWrite {
+    std::string what;  // the box, or "textBox3"
+    double value;
+    std::string format;
+};
+
+bool operator==(const BoxWrite& a, const BoxWrite& b)
+{
+    return a.what == b.what && a.value == b.value && a.format == b.format;
+}
+
+void PrintTo(const BoxWrite& w, std::ostream* os) { *os << w.what << "(" << w.value << ", " << w.format << ")"; }
+
+std::string box_name(SettingsBox box)
+{
+    static const char* const names[] = {"numericUpDown3", "numericUpDown2", "numericUpDown1", "numericUpDown4",
+                                        "numericUpDown7", "numericUpDown6", "numericUpDown8", "numericUpDown9",
+                                        "numericUpDown10", "numericUpDown11", "numericUpDown12"};
+    return names[static_cast<int>(box)];
+}
+
+TEST_F(SettingsLoad, BoxesAreWrittenInOrderAfterEachSnapshot)
+{
+    std::vector<BoxWrite> writes;
+    bool snapshots_taken_before_write = true;
+    double weigth_at_first_write = 0;
+    const SettingsLoadHooks hooks{
+        [&](SettingsBox box, double value, const char* format) {
+            if (writes.empty()) {
+                weigth_at_first_write = state->Weigth;
+            }
+            writes.push_back({box_name(box), value, format});
+            // The snapshot of the row being written has been taken already.
+            const double snapshots[] = {state->D_Ext_Tmp, state->D_Int_Tmp, state->Speed_Max_Tmp,
+                                        state->D_Int_Err_Tmp, state->Speed_Max_Err_Tmp,
+                                        state->Power_Q_Max_Err_Tmp, state->P_Factor_Tmp, state->I_Factor_Tmp,
+                                        state->D_Factor_Tmp, state->Weigth_Tmp, state->Density_Tmp};
+            snapshots_taken_before_write = snapshots_taken_before_write && snapshots[static_cast<int>(box)] == value;
+        },
+        [&](double v) { writes.push_back({"textBox3", v, "{0:F5}"}); }};
+    load(base_with({{13, "-50"}}), hooks);
+
+    const std::vector<BoxWrite> expected{
+        {"numericUpDown3", 3.6, "{0:F2}"},   {"numericUpDown2", 2, "{0:F2}"},
+        {"numericUpDown1", 80, "{0:F15}"},   {"numericUpDown4", 1.5, "{0:F15}"},
+        {"numericUpDown7", -2.5, "{0:F15}"}, {"numericUpDown6", 3, "{0:F15}"},
+        {"numericUpDown8", 20, "{0:F15}"},   {"numericUpDown9", 100, "{0:F15}"},
+        {"numericUpDown10", 10, "{0:F15}"},  {"numericUpDown11", 50, "{0:F2}"},
+        {"numericUpDown12", 1.25, "{0:F2}"}, {"textBox3", 50 / (1.25 * 1000), "{0:F5}"},
+    };
+    EXPECT_EQ(writes, expected);
+    EXPECT_TRUE(snapshots_taken_before_write);
+    EXPECT_EQ(weigth_at_first_write, -50);  // later rows are clamped only after the earlier boxes
+    EXPECT_EQ(state->Power_Q_Max, 50 / (1.25 * 1000) / 60);
+}
+
+// Stands in for the window: a box limits its text to its range and its handler stores
+// the box's value; the diameter handler keeps the 0.01 gap; the output handlers derive
+// Power_Q_Max themselves.
+SettingsLoadHooks window_like_hooks(ProcessState& s)
+{
+    return {[&s](SettingsBox box, double value, const char*) {
+                switch (box) {
+                case SettingsBox::numericUpDown3:
+                    s.D_Ext = std::min(value, 99.99);
+                    if (!(s.D_Ext - s.D_Int >= 0.01)) {
+                        s.D_Ext = s.D_Int + 0.01;
+                    }
+                    break;
+                case SettingsBox::numericUpDown11:
+                    s.Weigth = value;
+                    s.Power_Q_Max = 12345;
+                    break;
+                default:
+                    break;
+                }
+            },
+            {}};
+}
+
+TEST_F(SettingsLoad, HandlersRunDuringTheLoadChangeFieldsAfterTheirSnapshots)
+{
+    load(base_with({{2, "150"}}), window_like_hooks(*state));
+    EXPECT_EQ(state->D_Ext, 99.99);
+    EXPECT_EQ(state->D_Ext_Tmp, 150);
+    EXPECT_EQ(state->Power_Q_Max, 100 / (1.25 * 1000) / 60);  // the load's own value wins
+
+    // The difference makes the exit step rewrite the file with the box's value.
+    save_settings_on_exit(*state, path);
+    EXPECT_EQ(read_bytes(path), base_with({{2, "99.99"}}));
+}
+
+TEST_F(SettingsLoad, DiameterHandlerRunsBeforeTheInnerDiameterIsClamped)
+{
+    // D_Ext 3.6 with D_Int 5 from the file: the D_Ext box's handler raises D_Ext to 5.01
+    // against the unclamped D_Int, so the clamp then keeps D_Int at 5.
+    load(base_with({{2, "3.6"}, {3, "5"}}), window_like_hooks(*state));
+    EXPECT_EQ(state->D_Ext, 5 + 0.01);
+    EXPECT_EQ(state->D_Int, 5);
+    EXPECT_EQ(state->D_Int_Tmp, 5);
+    EXPECT_EQ(state->D_Ext_Tmp, 3.6);
+}
+
+TEST_F(SettingsLoad, UnnamedBitsOfSelectGraphSurviveLoadAndSave)
+{
+    load(base_with({{1, "4294966911"}}));  // every bit but the named ones
+    EXPECT_EQ(state->Select_Graph, 4294966911u);
+    EXPECT_EQ(state->Select_Graph_tmp, 4294966911u);
+    state->D_Ext_Last = 3.7;  // something else changed: the file is rewritten
+    save_settings_on_exit(*state, path);
+    EXPECT_EQ(read_bytes(path), base_with({{1, "4294966911"}, {17, "3.7"}}));
+}
+
+TEST_F(SettingsLoad, PointWhateverTheLocale)
+{
+    const GermanLocale german;
+    load(base_with({{2, "3.25"}, {16, "-1.5e-07"}}));
+    EXPECT_EQ(state->D_Ext, 3.25);
+    EXPECT_EQ(state->sumError, -1.5e-07);
+    state->D_Ext_Last = 0.125;
+    save_settings_on_exit(*state, path);
+    EXPECT_EQ(read_bytes(path), base_with({{2, "3.25"}, {16, "-1.5e-07"}, {17, "0.125"}}));
+}
+
+}  // namespace
