@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include <QPainter>
 #include <QPen>
@@ -17,30 +18,32 @@ namespace {
 // A pixel column that the drawing takes as unsigned: below 0 it becomes 0.
 int32_t truncate_to_unsigned_pixel(double v) { return std::max(0, truncate_to_int32(v)); }
 
-// 1-pixel lines keep the default square cap, which covers both end points. Wide pens end
-// flat, so that the stable-range bar and the curves stop at their own end points.
-QPen thin_pen(const QColor& colour) { return QPen(colour, 1); }
+QPen pen(const QColor& colour, int width) { return QPen(colour, width); }
 
-QPen wide_pen(const QColor& colour, int width)
+// The stable-range bar ends flat, so that it covers its range and no more; the other
+// pens keep the default square cap, which covers both end points of a line.
+QPen bar_pen(const QColor& colour, int width)
 {
     return QPen(QBrush(colour), width, Qt::SolidLine, Qt::FlatCap);
 }
 
 bool is_finite_point(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
-// One polyline through the points. A point that is not finite (an element that is not a
-// number, or a scale that overflowed) cannot be rasterised; the line breaks there.
+// The polyline through the points, handed over as its segments in one call: the toolkit
+// strokes a wide polyline as one outline, which takes up to a hundred milliseconds for a
+// steep or noisy curve, while separate segments take about one. The square caps of the
+// segments fill the joints. A point that is not finite (an element that is not a number,
+// or a scale that overflowed) cannot be rasterised: the line breaks there.
 void draw_curve(QPainter& painter, const QPolygonF& points)
 {
-    const QPointF* begin = points.constData();
-    const QPointF* end = begin + points.size();
-    while (begin != end) {
-        const QPointF* run_end = std::find_if_not(begin, end, is_finite_point);
-        if (run_end - begin > 1) {
-            painter.drawPolyline(begin, static_cast<int>(run_end - begin));
+    std::vector<QLineF> segments;
+    segments.reserve(points.size());
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if (is_finite_point(points[i - 1]) && is_finite_point(points[i])) {
+            segments.emplace_back(points[i - 1], points[i]);
         }
-        begin = std::find_if(run_end, end, is_finite_point);
     }
+    painter.drawLines(segments.data(), static_cast<int>(segments.size()));
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ QImage render_plot(const ProcessState& ps)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    painter.setPen(thin_pen(plot_colors::Blue));
+    painter.setPen(pen(plot_colors::Blue, 1));
     painter.drawLine(QPoint(0, 0), QPoint(w - 1, 0));
     painter.drawLine(QPoint(0, h - 1), QPoint(w - 1, h - 1));
     const uint32_t g = grid_step(h);
@@ -109,7 +112,7 @@ QImage render_plot(const ProcessState& ps)
         painter.drawLine(QPoint(0, static_cast<int>(y)), QPoint(w - 1, static_cast<int>(y)));
     }
 
-    painter.setPen(thin_pen(plot_colors::DarkBlue));
+    painter.setPen(pen(plot_colors::DarkBlue, 1));
     const int cursor_x = static_cast<int32_t>(ps.mouseX_G);
     painter.drawLine(QPoint(cursor_x, 0), QPoint(cursor_x, h - 1));
 
@@ -120,34 +123,34 @@ QImage render_plot(const ProcessState& ps)
     painter.setTransform(flip);
 
     if ((flags & Show_Err) != 0 && ps.Begin_Mark != ps.End_Mark) {
-        painter.setPen(wide_pen(plot_colors::Green, 10));
+        painter.setPen(bar_pen(plot_colors::Green, 10));
         painter.drawLine(QPoint(truncate_to_int32(ps.Begin_Mark * step), h - 5),
                          QPoint(truncate_to_int32(ps.End_Mark * step), h - 5));
     }
     if ((flags & Show_Out) != 0 && ps.n4_Sign) {
-        painter.setPen(wide_pen(plot_colors::Blue, 3));
+        painter.setPen(pen(plot_colors::Blue, 3));
         draw_curve(painter, curve_points(ps.data_Point_Kz_out, ps.n4_Scale, ps.min_n4, w, h, step));
     }
     if ((flags & Show_Err) != 0 && ps.n1_Sign) {
-        painter.setPen(wide_pen(plot_colors::Red, 2));
+        painter.setPen(pen(plot_colors::Red, 2));
         draw_curve(painter, curve_points(ps.data_Point_Kx_out, ps.n1_Scale, ps.min_n1, w, h, step));
     }
     // The actuator and the set ramp share one scale of 4095 codes, so that they can be compared.
     const QColor& actuator_colour = mode_q ? plot_colors::DarkRed : plot_colors::ForestGreen;
     const QColor& set_colour = mode_q ? plot_colors::ForestGreen : plot_colors::DarkRed;
     if ((flags & Show_Ctrl) != 0 && ps.n2_Sign) {
-        painter.setPen(wide_pen(actuator_colour, 3));
+        painter.setPen(pen(actuator_colour, 3));
         draw_curve(painter, curve_points(ps.data_Point_Ky_out, Full_Scale, ps.min_n2, w, h, step));
     }
     if ((flags & Show_Set) != 0 && ps.n2_Sign) {
-        painter.setPen(wide_pen(set_colour, 3));
+        painter.setPen(pen(set_colour, 3));
         draw_curve(painter, curve_points(set_ramp_values(), Full_Scale, 0, w, h, step));
     }
     if ((flags & (Show_Ctrl | Show_Set)) != 0 && ps.n5_Sign) {
-        painter.setPen(wide_pen(plot_colors::Salmon, 2));
+        painter.setPen(pen(plot_colors::Salmon, 2));
         draw_curve(painter, curve_points(ps.data_Point_Out, ps.n5_Scale, ps.min_n5, w, h, step));
     }
-    painter.setPen(wide_pen(plot_colors::Green, 3));
+    painter.setPen(pen(plot_colors::Green, 3));
     const int mark_x = truncate_to_unsigned_pixel((ps.Marker * wd) * ps.Scale_M);
     painter.drawLine(QPoint(mark_x, 0), QPoint(mark_x, h - 1));
 
