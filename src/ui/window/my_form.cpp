@@ -52,6 +52,7 @@ MyForm::MyForm() : layout_(design_client)
     }
 
     InitializeComponent();
+    connectPlotWidgets();
     runSettingsLoad();
 }
 
@@ -116,8 +117,6 @@ double MyForm::pid_Controller(double setPoint, double processValue, uint32_t& Si
 {
     return ::pid_Controller(process_state(), setPoint, processValue, Sign);
 }
-
-void MyForm::timer1_Tick() {}
 
 bool MyForm::event(QEvent* event)
 {

@@ -3,10 +3,14 @@
 // edits a field of process_state(). Handlers store values and raise requests; the
 // timer tick does all the work.
 
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 
+#include "ui/plot/plot_widgets.h"
 #include "ui/window/anchored_layout.h"
 
 class DecimalSpinBox;
@@ -56,8 +60,21 @@ public:
     void checkBox7_CheckedChanged();
     void checkBox8_CheckedChanged();
 
-    // The timer tick; does nothing yet.
+    // The timer tick, the only driver of work: the computation countdown with the busy
+    // bar, the computation, the size check and the redraw pass.
     void timer1_Tick();
+
+    // Mouse handlers of the plot surface; positions inside its border.
+    void pictureBox2_MouseDown(Qt::MouseButton button, QPoint position);
+    void pictureBox2_MouseMove(QPoint position);
+    void pictureBox2_Mouse_Wheel(int delta, QPoint position);
+
+    // The export: appends the current results to the file of the day and tells the
+    // operator in a modal message box; returns once the box is closed.
+    void button1_Click();
+
+    // The local time of an export, read once per export; tests put in their own clock.
+    std::function<std::tm()> local_clock;
 
     // Spin boxes (parameter strip).
     DecimalSpinBox* numericUpDown1 = nullptr;   // Speed_Max
@@ -145,6 +162,9 @@ private:
     void fitControlsToText();
 
     void showFullScaleOutput(double output_m3_per_h);
+    void connectPlotWidgets();
+
+    PlotWidgets plot_widgets_;
     // Sets or clears `bit` of Select_Graph as `box` now stands.
     static void storeBit(const QCheckBox* box, uint32_t bit);
 

@@ -288,6 +288,10 @@ void MyForm::arrangeTabOrder()
 void MyForm::attachHandlers()
 {
     connect(timer1, &QTimer::timeout, this, &MyForm::timer1_Tick);
+    connect(button1, &QPushButton::clicked, this, &MyForm::button1_Click);
+    connect(pictureBox2, &PlotSurface::mouseDown, this, &MyForm::pictureBox2_MouseDown);
+    connect(pictureBox2, &PlotSurface::mouseMoved, this, &MyForm::pictureBox2_MouseMove);
+    connect(pictureBox2, &PlotSurface::wheelTurned, this, &MyForm::pictureBox2_Mouse_Wheel);
 
     connect(numericUpDown1, &DecimalSpinBox::valueChanged, this, &MyForm::numericUpDown1_ValueChanged);
     connect(numericUpDown2, &DecimalSpinBox::valueChanged, this, &MyForm::numericUpDown2_ValueChanged);

@@ -38,14 +38,20 @@ QPoint PlotSurface::insideBorder(QPointF widget_position) const
     return widget_position.toPoint() - contentsRect().topLeft();
 }
 
+// The border is not part of the plot: a press on it is not the plot's. While a button is
+// held, moves are reported wherever the cursor goes, beyond the plot's edges as well.
 void PlotSurface::mousePressEvent(QMouseEvent* event)
 {
-    emit mouseDown(event->button(), insideBorder(event->position()));
+    if (contentsRect().contains(event->position().toPoint())) {
+        emit mouseDown(event->button(), insideBorder(event->position()));
+    }
 }
 
 void PlotSurface::mouseMoveEvent(QMouseEvent* event)
 {
-    emit mouseMoved(insideBorder(event->position()));
+    if (event->buttons() != Qt::NoButton || contentsRect().contains(event->position().toPoint())) {
+        emit mouseMoved(insideBorder(event->position()));
+    }
 }
 
 void PlotSurface::wheelEvent(QWheelEvent* event)
