@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <limits>
 #include <vector>
 
@@ -143,6 +145,8 @@ struct BeyondCase {
     int32_t shift_x, shift_y;
 };
 
+void PrintTo(const BeyondCase& c, std::ostream* os) { *os << c.name; }
+
 class CursorBeyondThePlot : public ::testing::TestWithParam<BeyondCase> {};
 
 TEST_P(CursorBeyondThePlot, ReadsInsideTheArrays)
@@ -223,6 +227,8 @@ struct TextsCase {
     const char *label17, *label18, *label8, *label21;
     const char *button1, *checkBox2, *checkBox6, *checkBox8, *checkBox3, *checkBox4;
 };
+
+void PrintTo(const TextsCase& c, std::ostream* os) { *os << c.name; }
 
 class CursorReadoutTexts : public ::testing::TestWithParam<TextsCase> {};
 

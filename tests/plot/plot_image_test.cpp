@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "plot_test_widgets.h"
 #include "ui/plot/plot_colors.h"
@@ -38,6 +41,11 @@ struct PointCountCase {
     int points;
 };
 
+void PrintTo(const PointCountCase& c, std::ostream* os)
+{
+    *os << c.width << " px at zoom " << c.zoom;
+}
+
 class CurvePointCount : public ::testing::TestWithParam<PointCountCase> {};
 
 TEST_P(CurvePointCount, FollowsTheAccumulatedStep)
@@ -54,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(Plots, CurvePointCount,
                                            PointCountCase{1264, 1, 4095},
                                            PointCountCase{1237, 50, 82},
                                            PointCountCase{3797, 1, 4095},
-                                           PointCountCase{3797, 50, 82}));
+                                           PointCountCase{3797, 50, 82}),
+                         [](const auto& info) {
+                             return "width" + std::to_string(info.param.width) + "_zoom" +
+                                    std::to_string(info.param.zoom);
+                         });
 
 TEST(CurvePoints, XIsARunningSumAndBothCoordinatesAreSinglePrecision)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -113,6 +115,8 @@ struct BadElementCase {
     double value;
     bool drawable;
 };
+
+void PrintTo(const BadElementCase& c, std::ostream* os) { *os << c.name; }
 
 class RangeScanBadElement : public ::testing::TestWithParam<BadElementCase> {};
 

@@ -22,7 +22,7 @@ std::unique_ptr<ProcessState> computed_state()
     ps->Power_Q_Max = 0.1665;
     ps->Marker = 0.5;
     ps->Mark = 2048;
-    ps->mouseX_G = 618;
+    ps->mouseX_G = 700;  // away from the operating-point line at 618
     ps->mouseY_G = 271;
     ps->Free_Control = 42.25;
     ps->Redraw_Sign = true;  // as a finished computation leaves it
@@ -42,7 +42,7 @@ TEST(RedrawPass, AfterAComputationScansReadsOutDrawsAndFillsTheFields)
     EXPECT_EQ(w.images_shown, 1);
     EXPECT_EQ(w.shown.size(), QSize(1237, 542));
     EXPECT_EQ(w.label19.text(), QStringLiteral("%: 42.3"));
-    EXPECT_EQ(w.label16.text(), QStringLiteral("N: 2045"));
+    EXPECT_EQ(w.label16.text(), QStringLiteral("N: 2317"));
     EXPECT_FALSE(w.label5.isHidden());
     // The readout ran after the range scan: it saw the response drawable and wrote the noise.
     EXPECT_EQ(w.textBox1.text(), QStringLiteral("1.000E-003"));
@@ -50,7 +50,7 @@ TEST(RedrawPass, AfterAComputationScansReadsOutDrawsAndFillsTheFields)
     EXPECT_EQ(w.textBox4.text(), QStringLiteral("8.00000E+001"));
     EXPECT_EQ(w.textBox5.text(), QStringLiteral("1.00000E-001"));
     EXPECT_EQ(w.textBox8.text(), QStringLiteral("9.99000E+000"));
-    EXPECT_EQ(w.shown.pixel(618, 1), plot_colors::DarkBlue.rgba());
+    EXPECT_EQ(w.shown.pixel(700, 1), plot_colors::DarkBlue.rgba());
 }
 
 TEST(RedrawPass, CursorMoveReusesTheStoredRanges)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "plot_test_widgets.h"
 
 namespace {
@@ -15,6 +17,8 @@ struct SpanCase {
     const char* textBox5;
     const char* textBox1;  // "" where the span fields leave it alone
 };
+
+void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
 
 class SpanFields : public ::testing::TestWithParam<SpanCase> {};
 

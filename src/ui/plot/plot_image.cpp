@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
 
 #include "model/process_state.h"
+#include "ui/plot/curve_raster.h"
 #include "ui/plot/plot_colors.h"
 #include "ui/plot/safe_convert.h"
 
@@ -27,23 +27,15 @@ QPen bar_pen(const QColor& colour, int width)
     return QPen(QBrush(colour), width, Qt::SolidLine, Qt::FlatCap);
 }
 
-bool is_finite_point(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
-
-// The polyline through the points, handed over as its segments in one call: the toolkit
-// strokes a wide polyline as one outline, which takes up to a hundred milliseconds for a
-// steep or noisy curve, while separate segments take about one. The square caps of the
-// segments fill the joints. A point that is not finite (an element that is not a number,
-// or a scale that overflowed) cannot be rasterised: the line breaks there.
-void draw_curve(QPainter& painter, const QPolygonF& points)
+// Curves are filled column by column rather than stroked by the painter, which takes
+// up to a hundred milliseconds for a steep or noisy curve (see curve_raster.h).
+void draw_curve(QImage& image, const QTransform& flip, const QPolygonF& points,
+                const QColor& colour, int pen_width)
 {
-    std::vector<QLineF> segments;
-    segments.reserve(points.size());
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        if (is_finite_point(points[i - 1]) && is_finite_point(points[i])) {
-            segments.emplace_back(points[i - 1], points[i]);
-        }
-    }
-    painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+    const QPolygonF on_bitmap = flip.map(points);
+    const ColumnRuns runs = polyline_runs(on_bitmap.constData(), static_cast<int>(on_bitmap.size()),
+                                          pen_width, image.width(), image.height());
+    fill_runs(image, runs, colour.rgb());
 }
 
 }  // namespace
@@ -127,29 +119,39 @@ QImage render_plot(const ProcessState& ps)
         painter.drawLine(QPoint(truncate_to_int32(ps.Begin_Mark * step), h - 5),
                          QPoint(truncate_to_int32(ps.End_Mark * step), h - 5));
     }
+    painter.end();
+
     if ((flags & Show_Out) != 0 && ps.n4_Sign) {
-        painter.setPen(pen(plot_colors::Blue, 3));
-        draw_curve(painter, curve_points(ps.data_Point_Kz_out, ps.n4_Scale, ps.min_n4, w, h, step));
+        draw_curve(image, flip,
+                   curve_points(ps.data_Point_Kz_out, ps.n4_Scale, ps.min_n4, w, h, step),
+                   plot_colors::Blue, 3);
     }
     if ((flags & Show_Err) != 0 && ps.n1_Sign) {
-        painter.setPen(pen(plot_colors::Red, 2));
-        draw_curve(painter, curve_points(ps.data_Point_Kx_out, ps.n1_Scale, ps.min_n1, w, h, step));
+        draw_curve(image, flip,
+                   curve_points(ps.data_Point_Kx_out, ps.n1_Scale, ps.min_n1, w, h, step),
+                   plot_colors::Red, 2);
     }
     // The actuator and the set ramp share one scale of 4095 codes, so that they can be compared.
     const QColor& actuator_colour = mode_q ? plot_colors::DarkRed : plot_colors::ForestGreen;
     const QColor& set_colour = mode_q ? plot_colors::ForestGreen : plot_colors::DarkRed;
     if ((flags & Show_Ctrl) != 0 && ps.n2_Sign) {
-        painter.setPen(pen(actuator_colour, 3));
-        draw_curve(painter, curve_points(ps.data_Point_Ky_out, Full_Scale, ps.min_n2, w, h, step));
+        draw_curve(image, flip,
+                   curve_points(ps.data_Point_Ky_out, Full_Scale, ps.min_n2, w, h, step),
+                   actuator_colour, 3);
     }
     if ((flags & Show_Set) != 0 && ps.n2_Sign) {
-        painter.setPen(pen(set_colour, 3));
-        draw_curve(painter, curve_points(set_ramp_values(), Full_Scale, 0, w, h, step));
+        draw_curve(image, flip, curve_points(set_ramp_values(), Full_Scale, 0, w, h, step),
+                   set_colour, 3);
     }
     if ((flags & (Show_Ctrl | Show_Set)) != 0 && ps.n5_Sign) {
-        painter.setPen(pen(plot_colors::Salmon, 2));
-        draw_curve(painter, curve_points(ps.data_Point_Out, ps.n5_Scale, ps.min_n5, w, h, step));
+        draw_curve(image, flip,
+                   curve_points(ps.data_Point_Out, ps.n5_Scale, ps.min_n5, w, h, step),
+                   plot_colors::Salmon, 2);
     }
+
+    painter.begin(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setTransform(flip);
     painter.setPen(pen(plot_colors::Green, 3));
     const int mark_x = truncate_to_unsigned_pixel((ps.Marker * wd) * ps.Scale_M);
     painter.drawLine(QPoint(mark_x, 0), QPoint(mark_x, h - 1));
