@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QTimer>
 
-#include <cmath>
 
 #include "model/pid_controller.h"
 #include "model/process_state.h"
