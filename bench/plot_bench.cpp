@@ -1,0 +1,134 @@
+// Time of one redraw pass as a cursor move causes it: cursor readout, controller output
+// label, the picture with every curve shown, span fields; no range scan.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "bench_states.h"
+#include "model/search_node_mesh.h"
+#include "ui/plot/plot_widgets.h"
+#include "ui/plot/range_scan.h"
+#include "ui/plot/redraw_pass.h"
+
+namespace {
+
+// Plot sizes: at the initial client area of 1264 x 681, and in the largest window
+// (outer 3840 x 2160 less the frame of 16 x 39, less the 27 x 139 around the plot).
+constexpr int Initial_Width = 1237, Initial_Height = 542;
+constexpr int Largest_Width = 3797, Largest_Height = 1982;
+
+struct BenchWidgets {
+    QWidget window;
+    QLabel labels[12];
+    QPushButton button1{&window};
+    QCheckBox boxes[5];
+    QLineEdit fields[5];
+    QImage shown;
+    PlotWidgets view;
+
+    BenchWidgets()
+    {
+        for (QLabel& l : labels) {
+            l.setParent(&window);
+        }
+        for (QCheckBox& b : boxes) {
+            b.setParent(&window);
+        }
+        for (QLineEdit& f : fields) {
+            f.setParent(&window);
+        }
+        view = PlotWidgets{[this](const QImage& image) { shown = image; },
+                           &labels[0], &labels[1], &labels[2], &labels[3], &labels[4],
+                           &labels[5], &labels[6], &labels[7], &labels[8], &labels[9],
+                           &labels[10], &labels[11], &button1, &boxes[0], &boxes[1],
+                           &boxes[2], &boxes[3], &boxes[4], &fields[0], &fields[1],
+                           &fields[2], &fields[3], &fields[4]};
+    }
+};
+
+// The results of a real computation, with every curve shown.
+std::unique_ptr<ProcessState> computed_state(int width, int height)
+{
+    auto ps = std::make_unique<ProcessState>();
+    load_v_actuated_set(*ps);
+    Search_Node_Mesh(*ps);
+    ps->Select_Graph |= Show_Err | Show_Ctrl | Show_Set | Show_Out;
+    ps->w2_tmp = width;
+    ps->h2_tmp = height;
+    range_scan(*ps);
+    return ps;
+}
+
+// The worst case for the drawing: every curve jumps across the whole band at every element.
+std::unique_ptr<ProcessState> noisy_state(int width, int height)
+{
+    auto ps = computed_state(width, height);
+    for (int i = 0; i < Array_Size; ++i) {
+        const double up = i % 2;
+        ps->data_Point_Kx_out[i] = up * 1e-3;
+        ps->data_Point_Ky_out[i] = up * 4095;
+        ps->data_Point_Kz_out[i] = 3.6 + up;
+        ps->data_Point_Out[i] = 3.6 + up * 0.1;
+    }
+    range_scan(*ps);
+    return ps;
+}
+
+void run_passes(benchmark::State& state, ProcessState& ps)
+{
+    BenchWidgets widgets;
+    uint32_t x = 0;
+    for (auto _ : state) {
+        ps.mouseX_G = x;
+        ps.mouseY_G = static_cast<uint32_t>(ps.h2_tmp / 3);
+        ps.i_mouse = Mouse_Moved;
+        redraw_pass(ps, widgets.view);
+        benchmark::DoNotOptimize(widgets.shown.constBits());
+        x = (x + 37) % static_cast<uint32_t>(ps.w2_tmp);
+    }
+}
+
+template <int Width, int Height>
+void BM_RedrawPass(benchmark::State& state)
+{
+    auto ps = computed_state(Width, Height);
+    run_passes(state, *ps);
+}
+
+template <int Width, int Height>
+void BM_RedrawPassNoisy(benchmark::State& state)
+{
+    auto ps = noisy_state(Width, Height);
+    run_passes(state, *ps);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RedrawPass<Initial_Width, Initial_Height>)
+    ->Name("RedrawPass/initial_1237x542")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPass<Largest_Width, Largest_Height>)
+    ->Name("RedrawPass/largest_3797x1982")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPassNoisy<Initial_Width, Initial_Height>)
+    ->Name("RedrawPassNoisyCurves/initial_1237x542")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPassNoisy<Largest_Width, Largest_Height>)
+    ->Name("RedrawPassNoisyCurves/largest_3797x1982")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

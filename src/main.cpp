@@ -1,0 +1,19 @@
+// Entry: the toolkit's own look and text renderer are the platform's defaults; build the
+// window and run its event loop until it is closed.
+
+#include <QApplication>
+
+#include "ui/window/my_form.h"
+
+int main(int, char** argv)
+{
+    // The program takes no arguments; none of them reach the toolkit either.
+    int toolkit_argc = 1;
+    char* toolkit_argv[] = {argv[0], nullptr};
+    QApplication app(toolkit_argc, toolkit_argv);
+
+    MyForm form;
+    form.show();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Truncation of a double to a 32-bit integer that stays defined for any value. The values
+// of the plot and the readout lie far inside the range; the limits only keep a stray value
+// (a cursor far outside the plot, say) from becoming undefined behaviour.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+inline int32_t truncate_to_int32(double v)
+{
+    if (std::isnan(v)) {
+        return 0;
+    }
+    const double t = std::trunc(v);
+    if (t <= std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (t >= std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(t);
+}
+
+// 32-bit integer addition that wraps, as the window's position sums do.
+inline int32_t wrapping_add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}

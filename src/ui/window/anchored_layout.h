@@ -1,0 +1,51 @@
+#pragma once
+// Places the window's controls the way the window was designed: each control keeps
+// the distance of its anchored edges to the same edges of the window, and controls
+// sized to their text take the size of their text, growing away from their anchored
+// edge.
+
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+class QWidget;
+
+enum Anchor : unsigned {
+    AnchorTop = 1,
+    AnchorBottom = 2,
+    AnchorLeft = 4,
+    AnchorRight = 8,
+    AnchorTopLeft = AnchorTop | AnchorLeft,
+    AnchorTopRight = AnchorTop | AnchorRight,
+    AnchorBottomLeft = AnchorBottom | AnchorLeft,
+    AnchorBottomRight = AnchorBottom | AnchorRight,
+    AnchorAll = AnchorTop | AnchorBottom | AnchorLeft | AnchorRight,
+};
+
+enum class Sizing { Fixed, ToText };
+
+class AnchoredLayout {
+public:
+    // `design_client` is the client size at which the rectangles are given.
+    explicit AnchoredLayout(QSize design_client) : design_client_(design_client) {}
+
+    void add(QWidget* widget, QRect design_rect, unsigned anchors, Sizing sizing = Sizing::Fixed);
+
+    // Places every control for the client size `client`.
+    void apply(QSize client) const;
+
+    // The rectangle of `design_rect` at client size `client`, given the control's own size
+    // when it is sized to its text.
+    static QRect place(QRect design_rect, unsigned anchors, QSize design_client, QSize client,
+                       const QSize* text_size);
+
+private:
+    struct Entry {
+        QWidget* widget;
+        QRect design_rect;
+        unsigned anchors;
+        Sizing sizing;
+    };
+    QSize design_client_;
+    std::vector<Entry> entries_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The window's spin box: holds an exact decimal value, so that steps of 0.01 add up
+// exactly and a 15-decimal text written by the settings load is kept digit for digit
+// (QDoubleSpinBox rounds its value to its decimals, which loses those digits).
+
+#include <QAbstractSpinBox>
+
+#include "ui/format/decimal_value.h"
+
+class DecimalSpinBox : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    struct Limits {
+        int decimals;
+        DecimalValue increment;
+        DecimalValue minimum;
+        DecimalValue maximum;
+    };
+
+    // `value` is the value at creation; no change is reported for it.
+    DecimalSpinBox(const Limits& limits, const DecimalValue& value, QWidget* parent = nullptr);
+
+    const DecimalValue& value() const { return value_; }
+    double valueAsDouble() const { return value_.toDouble(); }
+    const Limits& limits() const { return limits_; }
+
+    // A text written by the program, handled exactly like committed typed text: parsed
+    // in the current locale; not a number leaves the value; beyond a limit becomes that
+    // limit. When the value changes, valueChanged() runs before this returns.
+    void setText(const QString& text);
+
+    // Sets the value limited to the range; reports a change as setText does.
+    void setValue(const DecimalValue& value);
+
+    void stepBy(int steps) override;
+
+signals:
+    // After every change of the value, with the new value in place; never for a write
+    // that leaves the value numerically equal.
+    void valueChanged();
+
+protected:
+    StepEnabled stepEnabled() const override;
+
+private:
+    void commitTypedText();
+    void showValue();
+
+    Limits limits_;
+    DecimalValue value_;
+    bool typed_ = false;  // the operator changed the text since it was last shown
+};

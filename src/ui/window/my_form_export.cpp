@@ -1,0 +1,41 @@
+// The export button: one block of the current results appended to the file of the day.
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "model/process_state.h"
+#include "persist/export_file.h"
+#include "ui/window/my_form.h"
+
+namespace {
+std::tm system_local_time()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// A modal box with the text and an OK button only. An empty title would be replaced by
+// the program's name, so the title is a single blank.
+void show_message(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral(" "), text, QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();  // the event loop, and with it the timer, goes on meanwhile
+}
+}  // namespace
+
+void MyForm::button1_Click()
+{
+    // Read once: the file name and the time stamp come from the same moment, so an export
+    // at midnight cannot stamp a block with the next day's time.
+    const std::tm now = local_clock ? local_clock() : system_local_time();
+    const ExportResult result = append_export(process_state(), now);
+    const bool chinese = (process_state().Select_Graph & Lang_Cn) != 0;
+    show_message(this, export_message(result, chinese));
+    // Disabled only after a complete block; the next finished computation enables it again.
+    if (result == ExportResult::Written) {
+        button1->setEnabled(false);
+    }
+}

@@ -1,0 +1,60 @@
+// Mouse gestures over the plot: they change the zoom, the operating point, the cursor
+// position and the requests; the next tick draws.
+
+#include "model/process_state.h"
+#include "ui/window/my_form.h"
+#include "ui/window/plot_surface.h"
+
+namespace {
+constexpr uint32_t largest_zoom = 50;
+constexpr int wheel_notch = 120;
+}  // namespace
+
+void MyForm::pictureBox2_MouseDown(Qt::MouseButton button, QPoint position)
+{
+    ProcessState& ps = process_state();
+    switch (button) {
+    case Qt::LeftButton:
+        ps.Scale_M = largest_zoom;
+        break;
+    case Qt::RightButton:
+        ps.Scale_M = 1;
+        break;
+    case Qt::MiddleButton:
+        // The operating point can only be moved into the stable range, as the last
+        // cursor readout found it.
+        if (ps.Sign_Move != 0) {
+            break;
+        }
+        ps.Marker = (static_cast<double>(position.x()) / static_cast<double>(pictureBox2->width())) /
+                    static_cast<double>(ps.Scale_M);
+        ps.Mark = code_from_double(round_half_up(ps.Marker * Full_Scale));
+        ps.Run_Calc = 3;
+        break;
+    default:
+        break;
+    }
+}
+
+void MyForm::pictureBox2_MouseMove(QPoint position)
+{
+    ProcessState& ps = process_state();
+    // Positions beyond the plot (a button held) keep their bits; the readout limits them.
+    ps.mouseX_G = static_cast<uint32_t>(position.x());
+    ps.mouseY_G = static_cast<uint32_t>(position.y());
+    ps.i_mouse |= Mouse_Moved;
+}
+
+void MyForm::pictureBox2_Mouse_Wheel(int delta, QPoint position)
+{
+    ProcessState& ps = process_state();
+    ps.mouseX_G = static_cast<uint32_t>(position.x());
+    // Only single notches zoom; several notches in one event or the finer steps of a
+    // high-resolution wheel leave the zoom alone.
+    if (delta == wheel_notch && ps.Scale_M < largest_zoom) {
+        ps.Scale_M += 1;
+    } else if (delta == -wheel_notch && ps.Scale_M > 1) {
+        ps.Scale_M -= 1;
+    }
+    ps.i_mouse |= Wheel_Turned;
+}

@@ -1,0 +1,80 @@
+// The timer tick: the only place where work is done. Handlers only raise requests; once
+// per tick this decides whether to compute and whether to redraw.
+
+#include <QLabel>
+
+#include "model/process_state.h"
+#include "ui/plot/redraw_pass.h"
+#include "ui/window/my_form.h"
+#include "ui/window/plot_surface.h"
+
+void MyForm::connectPlotWidgets()
+{
+    PlotWidgets& w = plot_widgets_;
+    w.show_image = [this](const QImage& image) { pictureBox2->setImage(image); };
+    w.label5 = label5;
+    w.label3 = label3;
+    w.label7 = label7;
+    w.label15 = label15;
+    w.label20 = label20;
+    w.label22 = label22;
+    w.label16 = label16;
+    w.label8 = label8;
+    w.label19 = label19;
+    w.label17 = label17;
+    w.label18 = label18;
+    w.label21 = label21;
+    w.button1 = button1;
+    w.checkBox2 = checkBox2;
+    w.checkBox6 = checkBox6;
+    w.checkBox8 = checkBox8;
+    w.checkBox3 = checkBox3;
+    w.checkBox4 = checkBox4;
+    w.textBox1 = textBox1;
+    w.textBox2 = textBox2;
+    w.textBox4 = textBox4;
+    w.textBox5 = textBox5;
+    w.textBox8 = textBox8;
+}
+
+void MyForm::timer1_Tick()
+{
+    ProcessState& ps = process_state();
+
+    // Countdown: a request stores 3, so the computation runs at the second tick after
+    // the last request. The tick that lights the busy bar ends at once, so the window
+    // repaints with the bar lit before the computation blocks it.
+    if (ps.Run_Calc != 0) {
+        label23->show();
+        ps.Run_Calc -= 1;
+        if (ps.Run_Calc != 1) {
+            return;
+        }
+        if (!Search_Node_Mesh()) {
+            // A full redraw was still pending, so the computation did not run. Serve the
+            // redraw in this tick and compute in the next one: dropping the request would
+            // leave the plot showing the results of inputs that are no longer set.
+            ps.Run_Calc = 2;
+        }
+    }
+
+    const int width = pictureBox2->width();
+    const int height = pictureBox2->height();
+    bool resized = false;
+    if (width != ps.w2_tmp || height != ps.h2_tmp) {
+        ps.w2_tmp = width;
+        ps.h2_tmp = height;
+        for (QLabel* floating : {label5, label7, label3, label15}) {
+            floating->hide();
+        }
+        resized = true;
+    }
+
+    // An empty plot suspends drawing; the requests stay for the first tick with a size.
+    if ((ps.i_mouse != 0 || ps.Redraw_Sign || resized) && ps.w2_tmp != 0 && ps.h2_tmp != 0) {
+        redraw_pass(ps, plot_widgets_);
+        fitControlsToText();
+    }
+
+    label23->hide();
+}

@@ -1,0 +1,110 @@
+#include "ui/plot/redraw_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "plot_test_widgets.h"
+#include "ui/plot/plot_colors.h"
+
+namespace {
+
+std::unique_ptr<ProcessState> computed_state()
+{
+    auto ps = make_state(1237, 542, 1);
+    for (int i = 0; i < Array_Size; ++i) {
+        ps->data_Point_Kx_out[i] = (i % 2) * 1e-4;
+        ps->data_Point_Ky_out[i] = 4095 - i;
+        ps->data_Point_Kz_out[i] = 3.6 + (i < 100 ? i * 1e-3 : 0.1);
+        ps->data_Point_Out[i] = 3.0 + i * 1e-4;
+        ps->data_Point_Control_Error[i] = 1e-3;
+    }
+    ps->Select_Graph = Show_Err | Show_Ctrl | Show_Set | Show_Out;
+    ps->Speed_Max = 80;
+    ps->Power_Q_Max = 0.1665;
+    ps->Marker = 0.5;
+    ps->Mark = 2048;
+    ps->mouseX_G = 700;  // away from the operating-point line at 618
+    ps->mouseY_G = 271;
+    ps->Free_Control = 42.25;
+    ps->Redraw_Sign = true;  // as a finished computation leaves it
+    ps->i_mouse = Calc_Done;
+    return ps;
+}
+
+TEST(RedrawPass, AfterAComputationScansReadsOutDrawsAndFillsTheFields)
+{
+    auto ps = computed_state();
+    PlotTestWidgets w;
+    redraw_pass(*ps, w.view);
+
+    EXPECT_FALSE(ps->Redraw_Sign);
+    EXPECT_EQ(ps->i_mouse, 0);
+    EXPECT_TRUE(ps->n1_Sign && ps->n2_Sign && ps->n4_Sign && ps->n5_Sign);
+    EXPECT_EQ(w.images_shown, 1);
+    EXPECT_EQ(w.shown.size(), QSize(1237, 542));
+    EXPECT_EQ(w.label19.text(), QStringLiteral("%: 42.3"));
+    EXPECT_EQ(w.label16.text(), QStringLiteral("N: 2317"));
+    EXPECT_FALSE(w.label5.isHidden());
+    // The readout ran after the range scan: it saw the response drawable and wrote the noise.
+    EXPECT_EQ(w.textBox1.text(), QStringLiteral("1.000E-003"));
+    EXPECT_EQ(w.textBox2.text(), QStringLiteral("1.00000E-004"));
+    EXPECT_EQ(w.textBox4.text(), QStringLiteral("8.00000E+001"));
+    EXPECT_EQ(w.textBox5.text(), QStringLiteral("1.00000E-001"));
+    EXPECT_EQ(w.textBox8.text(), QStringLiteral("9.99000E+000"));
+    EXPECT_EQ(w.shown.pixel(700, 1), plot_colors::DarkBlue.rgba());
+}
+
+TEST(RedrawPass, CursorMoveReusesTheStoredRanges)
+{
+    auto ps = computed_state();
+    PlotTestWidgets w;
+    redraw_pass(*ps, w.view);
+    const double max_n1 = ps->max_n1;
+
+    // The arrays change without a new scan being asked for: the pass keeps the old ranges.
+    ps->data_Point_Kx_out[5] = 7;
+    ps->data_Point_Kz_out[0] = std::numeric_limits<double>::quiet_NaN();
+    ps->mouseX_G = 100;
+    ps->i_mouse = Mouse_Moved;
+    redraw_pass(*ps, w.view);
+    EXPECT_EQ(ps->max_n1, max_n1);
+    EXPECT_TRUE(ps->n4_Sign);
+    EXPECT_EQ(w.textBox2.text(), QStringLiteral("1.00000E-004"));
+    EXPECT_EQ(w.images_shown, 2);
+    EXPECT_EQ(w.shown.pixel(100, 1), plot_colors::DarkBlue.rgba());
+    EXPECT_EQ(w.label16.text(), QStringLiteral("N: 331"));
+}
+
+TEST(RedrawPass, WithoutAReadoutRequestTheLabelsStayAsTheyAre)
+{
+    auto ps = computed_state();
+    ps->i_mouse = 0;  // a resize, say
+    PlotTestWidgets w;
+    redraw_pass(*ps, w.view);
+    EXPECT_TRUE(w.label5.isHidden());
+    EXPECT_EQ(w.label16.text(), QStringLiteral("N:"));
+    EXPECT_EQ(w.label19.text(), QStringLiteral("%: 42.3"));
+    EXPECT_EQ(w.images_shown, 1);
+}
+
+TEST(RedrawPass, ResponseNotDrawableGetsTheErrorTextAfterTheReadout)
+{
+    auto ps = computed_state();
+    ps->Select_Graph |= Lang_Cn;
+    ps->data_Point_Kz_out[0] = std::numeric_limits<double>::quiet_NaN();
+    PlotTestWidgets w;
+    redraw_pass(*ps, w.view);
+    EXPECT_FALSE(ps->n4_Sign);
+    EXPECT_EQ(w.textBox1.text(), QStringLiteral("错误:0E+000"));
+    EXPECT_EQ(w.textBox5.text(), QStringLiteral("错误: 0E+000"));
+}
+
+TEST(RedrawPass, WorksWithoutAnImageReceiver)
+{
+    auto ps = computed_state();
+    PlotTestWidgets w;
+    w.view.show_image = nullptr;
+    redraw_pass(*ps, w.view);
+    EXPECT_FALSE(ps->Redraw_Sign);
+}
+
+}  // namespace

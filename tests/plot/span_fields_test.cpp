@@ -1,0 +1,103 @@
+#include "ui/plot/span_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "plot_test_widgets.h"
+
+namespace {
+
+struct SpanCase {
+    const char* name;
+    bool chinese;
+    bool n1, n2, n4;
+    const char* textBox2;
+    const char* textBox4;
+    const char* textBox5;
+    const char* textBox1;  // "" where the span fields leave it alone
+};
+
+void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
+
+class SpanFields : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(SpanFields, ShowSpansOrTheErrorTexts)
+{
+    const SpanCase& c = GetParam();
+    auto ps = make_state();
+    ps->Select_Graph = c.chinese ? Lang_Cn : 0;
+    ps->max_n1 = 0.0015;
+    ps->min_n1 = -0.0005;
+    ps->n1_Sign = c.n1;
+    ps->max_n2 = 3000;
+    ps->min_n2 = 1000;
+    ps->n2_Sign = c.n2;
+    ps->Speed_Max = 80;
+    ps->max_n4 = 3.6;
+    ps->min_n4 = 3.6;  // constant response: its span was raised to 0.1, the field shows 0
+    ps->n4_Scale = 0.1;
+    ps->n4_Sign = c.n4;
+    ps->Power_Q_Max = 999.0 / (100 * 1000) / 60;
+
+    PlotTestWidgets w;
+    span_fields(*ps, w.view);
+    EXPECT_EQ(w.textBox2.text(), QString::fromUtf8(c.textBox2));
+    EXPECT_EQ(w.textBox4.text(), QString::fromUtf8(c.textBox4));
+    EXPECT_EQ(w.textBox8.text(), QStringLiteral("9.99000E-003"));
+    EXPECT_EQ(w.textBox5.text(), QString::fromUtf8(c.textBox5));
+    EXPECT_EQ(w.textBox1.text(), QString::fromUtf8(c.textBox1));
+}
+
+// textBox2 and textBox4 keep the English error text in Chinese; textBox1 and textBox5
+// follow the language, without and with a blank after the colon.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpanFields,
+    ::testing::Values(
+        SpanCase{"AllDrawable", false, true, true, true, "2.00000E-003", "3.90720E+001",
+                 "0.00000E+000", ""},
+        SpanCase{"AllDrawableChinese", true, true, true, true, "2.00000E-003", "3.90720E+001",
+                 "0.00000E+000", ""},
+        SpanCase{"NoneDrawable", false, false, false, false, "Error: 0E+000", "Error: 0E+000",
+                 "Error: 0E+000", "Error:0E+000"},
+        SpanCase{"NoneDrawableChinese", true, false, false, false, "Error: 0E+000",
+                 "Error: 0E+000", "错误: 0E+000", "错误:0E+000"},
+        SpanCase{"OnlyResponse", true, false, false, true, "Error: 0E+000", "Error: 0E+000",
+                 "0.00000E+000", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpanFields, ActuatorSpanIsLineSpeedInTheQActuatedModeToo)
+{
+    auto ps = make_state();
+    ps->Select_Graph = Mode_Q;
+    ps->max_n2 = 4095;
+    ps->min_n2 = 0;
+    ps->n2_Sign = true;
+    ps->Speed_Max = 123.4;
+    ps->Power_Q_Max = 5;
+    PlotTestWidgets w;
+    span_fields(*ps, w.view);
+    EXPECT_EQ(w.textBox4.text(), QStringLiteral("1.23400E+002"));
+}
+
+TEST(SpanFields, FullScaleOutputOfZeroDensityShowsTheLocaleWord)
+{
+    auto ps = make_state();
+    ps->Power_Q_Max = 999.0 / (0 * 1000.0) / 60;  // infinite
+    PlotTestWidgets w;
+    span_fields(*ps, w.view);
+    EXPECT_EQ(w.textBox8.text(), QLocale().toString(qInf()));
+}
+
+TEST(SpanFields, ControllerOutputLabel)
+{
+    auto ps = make_state();
+    PlotTestWidgets w;
+    for (auto [value, text] : {std::pair{12.34, "%: 12.3"}, {-0.04, "%: 0.0"}, {100.0, "%: 100.0"}}) {
+        ps->Free_Control = value;
+        controller_output_label(*ps, w.view);
+        EXPECT_EQ(w.label19.text(), QString::fromUtf8(text));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The timer tick driven by the test: the countdown with the busy bar, the computing
+// tick, the redraw decision, the size guard and the size check. A computation that meets
+// a pending redraw is not lost: it runs one tick after the redraw has been served.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/window/decimal_spin_box.h"
+#include "ui/window/plot_surface.h"
+#include "window_test_support.h"
+
+namespace {
+
+// All curves shown, controller off: a quick computation.
+const QByteArray Stored = "15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
+
+class TickScheduler : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        writeSettings(Stored);
+        f = &makeForm();
+        f->MyForm_Load();
+        f->timer1->stop();  // the test drives the ticks
+    }
+
+    bool busyBarLit() const { return !f->label23->isHidden(); }
+    // The computation enables the export button; the test disables it to see the next one.
+    bool computed() const { return f->button1->isEnabled(); }
+    void forgetComputations() { f->button1->setEnabled(false); }
+
+    void settle()
+    {
+        f->timer1_Tick();
+        f->timer1_Tick();
+        ASSERT_EQ(process_state().Run_Calc, 0u);
+        forgetComputations();
+    }
+
+    MyForm* f = nullptr;
+};
+
+TEST_F(TickScheduler, FirstComputationRunsAtTheSecondTickAndIsDrawn)
+{
+    ProcessState& ps = process_state();
+    forgetComputations();
+    EXPECT_TRUE(busyBarLit());  // lit at creation
+    f->timer1_Tick();
+    EXPECT_EQ(ps.Run_Calc, 2u);
+    EXPECT_TRUE(busyBarLit());
+    EXPECT_FALSE(computed());
+    EXPECT_TRUE(f->pictureBox2->image().isNull());
+    EXPECT_EQ(f->label19->text(), "label19");
+
+    f->timer1_Tick();
+    EXPECT_EQ(ps.Run_Calc, 0u);
+    EXPECT_TRUE(computed());
+    EXPECT_FALSE(busyBarLit());
+    EXPECT_EQ(ps.w2_tmp, 1237);
+    EXPECT_EQ(ps.h2_tmp, 542);
+    EXPECT_EQ(f->pictureBox2->image().size(), QSize(1237, 542));
+    EXPECT_FALSE(ps.Redraw_Sign);
+    EXPECT_EQ(ps.i_mouse, 0);
+    EXPECT_NE(f->label19->text(), "label19");
+    EXPECT_FALSE(f->label5->isHidden());  // the first readout shows the floating labels
+}
+
+TEST_F(TickScheduler, ChangesOneTickApartComputeOnceAfterTheLast)
+{
+    settle();
+    ProcessState& ps = process_state();
+    f->numericUpDown8->setText("30");
+    f->timer1_Tick();
+    EXPECT_EQ(ps.Run_Calc, 2u);
+    f->numericUpDown8->setText("40");
+    EXPECT_EQ(ps.Run_Calc, 3u);
+    f->timer1_Tick();
+    EXPECT_EQ(ps.Run_Calc, 2u);
+    EXPECT_FALSE(computed());
+    EXPECT_TRUE(busyBarLit());
+    f->timer1_Tick();
+    EXPECT_TRUE(computed());
+    EXPECT_EQ(ps.Run_Calc, 0u);
+    EXPECT_FALSE(busyBarLit());
+}
+
+TEST_F(TickScheduler, DisplayBoxToggledDuringTheCountdownDelaysButKeepsTheComputation)
+{
+    settle();
+    ProcessState& ps = process_state();
+    const QImage before = f->pictureBox2->image();
+    f->numericUpDown8->setText("30");
+    f->timer1_Tick();
+    f->checkBox2->setChecked(false);  // a redraw is now pending at the computing tick
+
+    f->timer1_Tick();
+    EXPECT_FALSE(computed());
+    EXPECT_FALSE(ps.Redraw_Sign);  // the redraw was served with the previous results
+    EXPECT_NE(f->pictureBox2->image().cacheKey(), before.cacheKey());
+    EXPECT_FALSE(busyBarLit());
+    EXPECT_EQ(ps.Run_Calc, 2u);
+
+    f->timer1_Tick();
+    EXPECT_TRUE(computed());
+    EXPECT_EQ(ps.Run_Calc, 0u);
+    EXPECT_FALSE(busyBarLit());
+    EXPECT_FALSE(ps.Redraw_Sign);
+}
+
+TEST_F(TickScheduler, EmptyPlotSuspendsDrawingWithoutLosingRequests)
+{
+    settle();
+    ProcessState& ps = process_state();
+    f->pictureBox2->resize(1237, 0);
+    ps.i_mouse = Mouse_Moved;
+    ps.Redraw_Sign = true;
+    const qint64 drawn = f->pictureBox2->image().cacheKey();
+    for (int i = 0; i < 3; ++i) {
+        f->timer1_Tick();
+        EXPECT_EQ(ps.h2_tmp, 0);
+        EXPECT_EQ(ps.i_mouse, Mouse_Moved);
+        EXPECT_TRUE(ps.Redraw_Sign);
+        EXPECT_FALSE(busyBarLit());
+        EXPECT_EQ(f->pictureBox2->image().cacheKey(), drawn);
+    }
+
+    // A computation requested meanwhile waits for the plot as well.
+    f->numericUpDown8->setText("30");
+    for (int i = 0; i < 4; ++i) {
+        f->timer1_Tick();
+    }
+    EXPECT_FALSE(computed());
+    EXPECT_NE(ps.Run_Calc, 0u);
+
+    f->pictureBox2->resize(1237, 542);
+    f->timer1_Tick();  // serves the view requests and the redraw
+    EXPECT_EQ(ps.i_mouse, 0);
+    EXPECT_FALSE(ps.Redraw_Sign);
+    EXPECT_EQ(f->pictureBox2->image().size(), QSize(1237, 542));
+    for (int i = 0; i < 2 && !computed(); ++i) {
+        f->timer1_Tick();
+    }
+    EXPECT_TRUE(computed());
+    EXPECT_EQ(ps.Run_Calc, 0u);
+    EXPECT_FALSE(busyBarLit());
+}
+
+TEST_F(TickScheduler, ResizeRedrawsAtTheNewSizeAndHidesFourFloatingLabels)
+{
+    settle();
+    ProcessState& ps = process_state();
+    f->show();
+    ASSERT_FALSE(f->label20->isHidden());
+    const QPoint label20_at = f->label20->pos();
+    const double range_of_errors = ps.n1_Scale;
+    ps.n1_Scale = -1;  // a range scan would overwrite it
+    f->resize(1400, 800);
+    f->timer1_Tick();
+    EXPECT_EQ(ps.w2_tmp, 1400 - 27);
+    EXPECT_EQ(ps.h2_tmp, 800 - 139);
+    EXPECT_EQ(f->pictureBox2->image().size(), QSize(1400 - 27, 800 - 139));
+    for (QLabel* hidden : {f->label5, f->label7, f->label3, f->label15}) {
+        EXPECT_TRUE(hidden->isHidden()) << hidden->text().toStdString();
+    }
+    EXPECT_FALSE(f->label20->isHidden());
+    EXPECT_FALSE(f->label22->isHidden());
+    EXPECT_EQ(f->label20->pos(), label20_at);
+    EXPECT_EQ(ps.n1_Scale, -1);
+    ps.n1_Scale = range_of_errors;
+}
+
+TEST_F(TickScheduler, IdleTickDrawsNothing)
+{
+    settle();
+    const qint64 drawn = f->pictureBox2->image().cacheKey();
+    f->label23->show();
+    f->timer1_Tick();
+    EXPECT_EQ(f->pictureBox2->image().cacheKey(), drawn);
+    EXPECT_FALSE(busyBarLit());
+    EXPECT_FALSE(computed());
+}
+
+TEST_F(TickScheduler, ViewRequestsDuringTheCountdownWaitForTheComputingTick)
+{
+    settle();
+    ProcessState& ps = process_state();
+    const qint64 drawn = f->pictureBox2->image().cacheKey();
+    f->numericUpDown8->setText("30");
+    f->timer1_Tick();
+    ps.i_mouse |= Mouse_Moved;
+    EXPECT_EQ(f->pictureBox2->image().cacheKey(), drawn);
+    f->timer1_Tick();
+    EXPECT_TRUE(computed());
+    EXPECT_EQ(ps.i_mouse, 0);
+    EXPECT_NE(f->pictureBox2->image().cacheKey(), drawn);
+}
+
+TEST_F(TickScheduler, TimerDrivesTheTicksOnceStarted)
+{
+    f->timer1->start();
+    forgetComputations();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return computed(); }, 60000));
+    EXPECT_EQ(process_state().Run_Calc, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !busyBarLit(); }, 1000));
+}
+
+}  // namespace

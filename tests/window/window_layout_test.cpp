@@ -1,0 +1,245 @@
+// The window as built: places and sizes, anchors on resize, size bounds, stacking over
+// the plot, the Tab stops, colours, fonts and the background tile.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextLayout>
+
+#include <array>
+#include <cmath>
+
+#include "ui/window/decimal_spin_box.h"
+#include "ui/window/plot_surface.h"
+#include "window_test_support.h"
+
+namespace {
+
+class WindowLayout : public WindowTest {};
+
+TEST_F(WindowLayout, ControlsStandWhereTheyWereDesigned)
+{
+    MyForm& f = makeForm();
+    EXPECT_EQ(f.size(), QSize(1264, 681));
+    const std::pair<QWidget*, QRect> fixed[] = {
+        {f.pictureBox2, {12, 127, 1237, 542}},  {f.numericUpDown3, {98, 12, 102, 50}},
+        {f.numericUpDown2, {98, 71, 102, 50}},  {f.numericUpDown4, {206, 71, 95, 50}},
+        {f.numericUpDown11, {350, 12, 119, 50}}, {f.numericUpDown12, {350, 71, 119, 50}},
+        {f.numericUpDown1, {623, 71, 98, 50}},  {f.numericUpDown6, {727, 12, 95, 50}},
+        {f.numericUpDown7, {727, 71, 95, 50}},  {f.numericUpDown8, {897, 12, 75, 35}},
+        {f.numericUpDown9, {897, 49, 75, 35}},  {f.numericUpDown10, {906, 86, 66, 35}},
+        {f.textBox3, {603, 12, 118, 50}},       {f.textBox2, {1119, 13, 130, 26}},
+        {f.textBox8, {1119, 39, 130, 26}},      {f.textBox4, {1119, 65, 130, 26}},
+        {f.textBox5, {1119, 91, 130, 26}},      {f.textBox1, {1119, 641, 130, 26}},
+        {f.button1, {206, 12, 95, 50}},         {f.label23, {336, 12, 8, 109}},
+    };
+    for (const auto& [widget, rect] : fixed) {
+        EXPECT_EQ(widget->geometry(), rect) << widget->metaObject()->className();
+    }
+    // Sized to their text: the anchored corner stays where it was designed.
+    EXPECT_EQ(f.label4->pos(), QPoint(12, 24));
+    EXPECT_EQ(f.checkBox6->pos(), QPoint(986, 13));
+    EXPECT_EQ(f.checkBox2->geometry().right() + 1, 1044 + 69);
+    EXPECT_EQ(f.label16->geometry().bottom() + 1, 643 + 22);
+    EXPECT_EQ(f.label21->geometry().right() + 1, 1049 + 70);
+}
+
+TEST_F(WindowLayout, ResizingMovesAndStretchesByTheAnchors)
+{
+    MyForm& f = makeForm();
+    const QRect strip = f.numericUpDown3->geometry();
+    const QRect switch_box = f.checkBox6->geometry();
+    const QRect curve_box = f.checkBox2->geometry();
+    const QRect status = f.label16->geometry();
+    f.show();  // a hidden window gets its resize event only when shown
+    f.resize(1600, 900);
+    const int dw = 1600 - 1264, dh = 900 - 681;
+    EXPECT_EQ(f.pictureBox2->geometry(), QRect(12, 127, 1600 - 27, 900 - 139));
+    EXPECT_EQ(f.numericUpDown3->geometry(), strip);
+    EXPECT_EQ(f.checkBox6->geometry(), switch_box);
+    EXPECT_EQ(f.checkBox2->geometry(), curve_box.translated(dw, 0));
+    EXPECT_EQ(f.textBox2->geometry(), QRect(1119 + dw, 13, 130, 26));
+    EXPECT_EQ(f.label16->geometry(), status.translated(0, dh));
+    EXPECT_EQ(f.textBox1->geometry(), QRect(1119 + dw, 641 + dh, 130, 26));
+}
+
+TEST_F(WindowLayout, SizeIsBounded)
+{
+    MyForm& f = makeForm();
+    // The outer bounds 1280 x 720 .. 3840 x 2160 less the designed frame of 16 x 39.
+    EXPECT_EQ(f.minimumSize(), QSize(1264, 681));
+    EXPECT_EQ(f.maximumSize(), QSize(3824, 2121));
+    f.show();
+    f.resize(800, 400);
+    EXPECT_EQ(f.size(), QSize(1264, 681));
+    f.resize(5000, 3000);
+    EXPECT_EQ(f.size(), QSize(3824, 2121));
+    EXPECT_EQ(f.pictureBox2->size(), QSize(3824 - 27, 2121 - 139));
+}
+
+TEST_F(WindowLayout, StatusRowAndFloatingLabelsLieInFrontOfThePlot)
+{
+    MyForm& f = makeForm();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.label16, f.label8, f.label19, f.label17, f.label18,
+                                                      f.label21, f.textBox1}) {
+        EXPECT_EQ(f.childAt(w->geometry().center()), w) << w->metaObject()->className();
+    }
+    for (QLabel* floating : {f.label5, f.label3, f.label7, f.label15, f.label20, f.label22}) {
+        EXPECT_FALSE(floating->isVisibleTo(&f));
+        floating->show();
+        EXPECT_EQ(f.childAt(floating->geometry().center()), floating) << floating->text().toStdString();
+    }
+    EXPECT_TRUE(f.label23->isVisibleTo(&f));  // the busy bar is lit at creation
+}
+
+TEST_F(WindowLayout, OnlyFourControlsAreTabStopsInOrder)
+{
+    MyForm& f = makeForm();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.checkBox1->setFocus();
+    const std::array<QWidget*, 5> expected{f.numericUpDown11, f.numericUpDown12, f.textBox3, f.checkBox1,
+                                           f.numericUpDown11};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused == next || next->isAncestorOf(focused)) << focused->metaObject()->className();
+    }
+    // Clicking still gives the focus to the others.
+    EXPECT_EQ(f.numericUpDown3->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(f.checkBox2->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(f.button1->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(f.textBox1->focusPolicy(), Qt::ClickFocus);
+}
+
+TEST_F(WindowLayout, CurveColumnHasItsBoxRightOfTheText)
+{
+    MyForm& f = makeForm();
+    for (QCheckBox* box : {f.checkBox2, f.checkBox3, f.checkBox4, f.checkBox8}) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        EXPECT_GT(indicator.left(), text.left()) << box->text().toStdString();
+    }
+    QStyleOptionButton option;
+    option.initFrom(f.checkBox6);
+    EXPECT_LT(f.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, f.checkBox6).left(),
+              f.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, f.checkBox6).left());
+}
+
+TEST_F(WindowLayout, ColoursAndTextsAtCreation)
+{
+    MyForm& f = makeForm();
+    const auto text_colour = [](QWidget* w) { return w->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(text_colour(f.checkBox2), QColor(255, 0, 0));
+    EXPECT_EQ(text_colour(f.checkBox4), QColor(139, 0, 0));
+    EXPECT_EQ(text_colour(f.checkBox3), QColor(34, 139, 34));
+    EXPECT_EQ(text_colour(f.checkBox8), QColor(0, 0, 255));
+    EXPECT_EQ(text_colour(f.label20), QColor(250, 128, 114));
+    EXPECT_EQ(f.button1->palette().color(QPalette::ButtonText), QColor(0, 128, 0));
+    EXPECT_EQ(f.textBox5->palette().color(QPalette::Text), QColor(0, 0, 255));
+    EXPECT_EQ(f.label23->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_TRUE(f.label23->autoFillBackground());
+    EXPECT_TRUE(f.textBox2->isReadOnly());
+    EXPECT_FALSE(f.textBox1->isReadOnly());
+    EXPECT_TRUE(f.button1->isEnabled());
+    EXPECT_EQ(f.label23->text(), "button23");
+    EXPECT_EQ(f.label25->text(), "g/sm^3");
+    EXPECT_EQ(f.checkBox1->text(), "+L_Err");
+}
+
+TEST_F(WindowLayout, FontsAreTheDesignedOnesOrTheirStandIns)
+{
+    MyForm& f = makeForm();
+    struct Case {
+        QWidget* widget;
+        const char* asked;
+        const char* shown;
+        double points;
+        bool bold;
+    };
+    const Case cases[] = {
+        {f.numericUpDown3, "Arial Narrow", "Liberation Sans Narrow", 27.75, true},
+        {f.numericUpDown8, "Arial", "Liberation Sans", 18, true},
+        {f.textBox3, "Arial Narrow", "Liberation Sans Narrow", 27.75, true},
+        {f.checkBox6, "Microsoft Sans Serif", "Liberation Sans", 12, true},
+        {f.checkBox2, "Consolas", "Liberation Mono", 14.25, true},
+        {f.label4, "Consolas", "Liberation Mono", 20.25, false},
+        {f.label12, "Arial Narrow", "Liberation Sans Narrow", 18, false},
+        {f.label16, "Consolas", "Liberation Mono", 14.25, true},
+        {f.button1, "Microsoft Sans Serif", "Liberation Sans", 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const QFont font = c.widget->font();
+        EXPECT_EQ(font.family(), c.asked);
+        EXPECT_EQ(font.pointSizeF(), c.points);
+        EXPECT_EQ(font.bold(), c.bold);
+        EXPECT_EQ(QFontInfo(font).family(), c.shown);
+    }
+}
+
+TEST_F(WindowLayout, ChineseTextsHaveGlyphs)
+{
+    MyForm& f = makeForm();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.label17, f.checkBox2, f.button1, f.checkBox6}) {
+        QTextLayout layout(QString::fromUtf8("错误 写入文件 噪音 刻度"), w->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        bool han_face = false;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            han_face = han_face || run.rawFont().familyName() == "WenQuanYi Micro Hei";
+            for (quint32 glyph : run.glyphIndexes()) {
+                EXPECT_NE(glyph, 0u);  // glyph 0 is the empty box of a missing character
+            }
+        }
+        EXPECT_TRUE(han_face);
+    }
+}
+
+// The tile as compiled into the resources: size, mean colour, and no seam where it repeats.
+TEST(BackgroundTile, IsASeamlessCreamTileOf240Pixels)
+{
+    const QImage tile(QStringLiteral(":/pictureBox2.BackgroundImage"));
+    ASSERT_FALSE(tile.isNull());
+    EXPECT_EQ(tile.size(), QSize(240, 240));
+    EXPECT_FALSE(tile.allGray());
+    double sum[3] = {};
+    double step_inside = 0, step_across = 0;
+    const auto grey = [&](int x, int y) { return qGray(tile.pixel(x, y)); };
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const QRgb p = tile.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+        step_inside += std::abs(grey(120, y) - grey(119, y));
+        step_across += std::abs(grey(0, y) - grey(239, y));
+    }
+    const double target[3] = {231, 232, 215};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(sum[c] / (240 * 240), target[c], 2.0) << c;
+    }
+    // The step from the right edge to the left one is like any step inside the tile.
+    EXPECT_LT(step_across, 2 * step_inside + 240);
+    double row_inside = 0, row_across = 0;
+    for (int x = 0; x < 240; ++x) {
+        row_inside += std::abs(grey(x, 120) - grey(x, 119));
+        row_across += std::abs(grey(x, 0) - grey(x, 239));
+    }
+    EXPECT_LT(row_across, 2 * row_inside + 240);
+}
+
+}  // namespace
