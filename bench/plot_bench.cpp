@@ -55,10 +55,14 @@ struct BenchWidgets {
 };
 
 // The results of a real computation, with every curve shown.
-std::unique_ptr<ProcessState> computed_state(int width, int height)
+std::unique_ptr<ProcessState> computed_state(int width, int height, double gain = 0)
 {
     auto ps = std::make_unique<ProcessState>();
     load_v_actuated_set(*ps);
+    if (gain > 0) {
+        ps->P_Factor = gain;  // the response swings across its range at every step
+        ps->I_Factor = gain;
+    }
     Search_Node_Mesh(*ps);
     ps->Select_Graph |= Show_Err | Show_Ctrl | Show_Set | Show_Out;
     ps->w2_tmp = width;
@@ -104,6 +108,13 @@ void BM_RedrawPass(benchmark::State& state)
 }
 
 template <int Width, int Height>
+void BM_RedrawPassOscillating(benchmark::State& state)
+{
+    auto ps = computed_state(Width, Height, 4999);
+    run_passes(state, *ps);
+}
+
+template <int Width, int Height>
 void BM_RedrawPassNoisy(benchmark::State& state)
 {
     auto ps = noisy_state(Width, Height);
@@ -116,10 +127,14 @@ BENCHMARK(BM_RedrawPass<Initial_Width, Initial_Height>)
     ->Name("RedrawPass/initial_1237x542")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPass<Largest_Width, Largest_Height>)
     ->Name("RedrawPass/largest_3797x1982")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPassOscillating<Initial_Width, Initial_Height>)
+    ->Name("RedrawPassOscillatingResponse/initial_1237x542")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPassOscillating<Largest_Width, Largest_Height>)
+    ->Name("RedrawPassOscillatingResponse/largest_3797x1982")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPassNoisy<Initial_Width, Initial_Height>)
-    ->Name("RedrawPassNoisyCurves/initial_1237x542")->Unit(benchmark::kMillisecond);
+    ->Name("RedrawPassEveryCurveJumping/initial_1237x542")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPassNoisy<Largest_Width, Largest_Height>)
-    ->Name("RedrawPassNoisyCurves/largest_3797x1982")->Unit(benchmark::kMillisecond);
+    ->Name("RedrawPassEveryCurveJumping/largest_3797x1982")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -300,6 +300,19 @@ TEST(PlotImage, GridOfVeryLowPlotsEnds)
     }
 }
 
+TEST(PlotImage, CursorLineBeyondThePlotIsLeftOut)
+{
+    auto ps = drawable_state();
+    for (int32_t x : {-5, 1237, std::numeric_limits<int32_t>::min(),
+                      std::numeric_limits<int32_t>::max()}) {
+        ps->mouseX_G = static_cast<uint32_t>(x);
+        const QImage image = render_plot(*ps);
+        for (int column : {0, 1, 1235, 1236}) {
+            EXPECT_NE(image.pixel(column, 300), rgb(plot_colors::DarkBlue)) << x << " " << column;
+        }
+    }
+}
+
 TEST(PlotImage, NanAndOverflowingPointsBreakTheCurveButThePassCompletes)
 {
     auto ps = drawable_state();
