@@ -125,6 +125,38 @@ bool too_large_for_double(std::string_view number)
     return found && lead + exponent >= 0;
 }
 
+// How much of `run` formatted input takes for a double: an optional sign, digits with at
+// most one ".", and, once a digit was seen, "e" or "E" with an optional sign and digits.
+// All of that text must make the number, so "1e" or "1e+" is unreadable rather than 1.
+std::size_t double_text_length(std::string_view run)
+{
+    std::size_t i = 0;
+    if (i < run.size() && (run[i] == '+' || run[i] == '-')) {
+        ++i;
+    }
+    bool seen_digit = false;
+    bool seen_point = false;
+    for (; i < run.size(); ++i) {
+        if (is_digit(run[i])) {
+            seen_digit = true;
+        } else if (run[i] == '.' && !seen_point) {
+            seen_point = true;
+        } else {
+            break;
+        }
+    }
+    if (seen_digit && i < run.size() && (run[i] == 'e' || run[i] == 'E')) {
+        ++i;
+        if (i < run.size() && (run[i] == '+' || run[i] == '-')) {
+            ++i;
+        }
+        while (i < run.size() && is_digit(run[i])) {
+            ++i;
+        }
+    }
+    return i;
+}
+
 bool parse_value(std::string_view run, double& value, std::size_t& used)
 {
     std::size_t start = 0;
@@ -152,8 +184,11 @@ bool parse_value(std::string_view run, double& value, std::size_t& used)
         }
         magnitude = 0;
     }
-    value = negative ? -magnitude : magnitude;
     used = static_cast<std::size_t>(result.ptr - run.data());
+    if (used != double_text_length(run)) {
+        return false;  // an exponent without digits
+    }
+    value = negative ? -magnitude : magnitude;
     return true;
 }
 

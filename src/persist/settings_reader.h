@@ -10,7 +10,8 @@
 // fields take an unsigned decimal integer (optional "+"), the doubles a decimal number
 // (optional sign, digits, optional "." fraction, optional exponent); a value ends at the
 // first character that cannot continue it. The first value that cannot be read (end of
-// file, no number there, a word such as NaN or inf, a minus before an unsigned value, a
-// number too large for its type) sets its field to 0, and no later field is touched.
+// file, no number there, a word such as NaN or inf, an exponent without digits as in "1e",
+// a minus before an unsigned value, a number too large for its type) sets its field to 0,
+// and no later field is touched.
 // Returns how many values were read, 17 when all were.
 int read_settings_values(QIODevice& file, ProcessState& state);

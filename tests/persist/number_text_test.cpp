@@ -41,6 +41,13 @@ TEST(SettingsNumberText, GeneralNotationWithSixSignificantDigits)
         {-4095, "-4095"},
         {-1.5e-300, "-1.5e-300"},
         {0.0, "0"},
+        {-0.0, "-0"},
+        {100000, "100000"},
+        {0.000099999951, "0.0001"},     // rounding to 6 digits moves the exponent into fixed range
+        {2.2250738585072014e-308, "2.22507e-308"},
+        {1e-310, "1e-310"},             // subnormal
+        {4.9406564584124654e-324, "4.94066e-324"},
+        {-1.7976931348623157e308, "-1.79769e+308"},
         {5.01, "5.01"},
         {3.5900000000000003, "3.59"},
     };
@@ -125,6 +132,20 @@ TEST(SettingsFileText, SeventeenLinesInFileOrderWithLineFeeds)
     const std::vector<double> expected{4294967295.0, 3.6, 0.345679, 500, 50, -25, 1e-05, -0.5, 999, 4999.12, 1e-07,
                                        0.25, 999.99, 1.25, -4095, 1.23457e+06, 3.59};
     EXPECT_EQ(persisted_values(*back), expected);
+}
+
+TEST(SettingsFileText, ExtremeFiniteValuesReadBack)
+{
+    auto s = fresh_state();
+    s->pid_out_msk = -0.0;
+    s->sumError = 4.9406564584124654e-324;  // the smallest subnormal
+    s->D_Ext_Last = -1.7976931348623157e308;
+    int values_read = 0;
+    const auto back = write_and_read(*s, &values_read);
+    EXPECT_EQ(values_read, 17);
+    EXPECT_TRUE(back->pid_out_msk == 0 && std::signbit(back->pid_out_msk));
+    EXPECT_EQ(back->sumError, 4.9406564584124654e-324);
+    EXPECT_EQ(back->D_Ext_Last, -1.79769e308);  // rounded to 6 digits, still finite
 }
 
 TEST(SettingsFileText, NonFiniteValueStopsTheReaderAtThatField)

@@ -168,7 +168,8 @@ private:
     {
         static const char* const bad_doubles[] = {"nan", "NaN", "inf", "-inf", "Infinity", "-Infinity", "+nan",
                                                   "abc", ",5", ".", "-", "+", "--1", "+-1", "e5", "E", "1e999",
-                                                  "-1e400", "1.8e308", "\x01", "\xc3\xa9", ".e1", "-.", "#1"};
+                                                  "-1e400", "1.8e308", "\x01", "\xc3\xa9", ".e1", "-.", "#1",
+                                                  "1e", "2.5e+", "-3E-"};
         static const char* const bad_unsigned[] = {"-1", "-0", "4294967296", "99999999999999999999", "nan",
                                                    "+-3", ".5", "-4294967295", "inf", "x", "+", "-"};
         const auto values = valid_values();

@@ -141,7 +141,17 @@ TEST_F(SettingsLoad, ReaderFailureStateAndClamps)
         {"negative double too large", base_with({{16, "-2e400"}}), base_until_failure_at(16)},
         {"double too small", base_with({{16, "1e-400"}}), base_except(16, 0)},
         // A value ends at the first character that cannot continue it.
-        {"exponent without digits", base_with({{2, "3.6e"}}), base_until_failure_at(3)},
+        // An exponent without digits leaves the value unreadable, as formatted input does.
+        {"exponent without digits", base_with({{2, "3.6e"}}), base_until_failure_at(2)},
+        {"exponent sign without digits", base_with({{16, "1e+"}}), base_until_failure_at(16)},
+        {"negative exponent sign without digits", base_with({{7, "-2.5E-"}}), base_until_failure_at(7)},
+        {"second exponent", base_with({{17, "1e5e3"}}), base_except(17, 1e5)},
+        {"second point", base_with({{16, "1.2.3"}}),
+         [] {
+             auto v = base_except(16, 1.2);
+             v[16] = 0.3;
+             return v;
+         }()},
         // Scale_M takes the 3, D_Int_Err the ".5", and every later field the line before its
         // own; Marker takes the 10 of D_Factor and is clamped to 1.
         {"unsigned followed by a fraction", base_with({{5, "3.5"}}),
