@@ -158,6 +158,32 @@ TEST_F(WindowLayout, ColoursAndTextsAtCreation)
     EXPECT_EQ(f.checkBox1->text(), "+L_Err");
 }
 
+TEST_F(WindowLayout, ExportButtonRisesUnderTheCursorAndShowsWhenItIsOff)
+{
+    MyForm& f = makeForm();
+    QPushButton* button = f.button1;
+    const auto cursor_enters = [button] {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(button, &enter);
+    };
+    EXPECT_TRUE(button->isFlat());
+    cursor_enters();
+    EXPECT_FALSE(button->isFlat());
+
+    // Disabled after an export: grey text as any disabled button, lying flat, and the
+    // cursor no longer raises it.
+    button->setEnabled(false);
+    EXPECT_TRUE(button->isFlat());
+    cursor_enters();
+    EXPECT_TRUE(button->isFlat());
+    const QPalette& palette = button->palette();
+    const QString green = QColor(0, 128, 0).name();
+    const QString disabled_text = palette.color(QPalette::Disabled, QPalette::ButtonText).name();
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText).name(), green);
+    EXPECT_EQ(disabled_text, QApplication::palette(button).color(QPalette::Disabled, QPalette::ButtonText).name());
+    EXPECT_NE(disabled_text, green);
+}
+
 TEST_F(WindowLayout, FontsAreTheDesignedOnesOrTheirStandIns)
 {
     MyForm& f = makeForm();

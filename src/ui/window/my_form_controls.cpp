@@ -18,12 +18,16 @@
 
 namespace {
 
+// Enabled look only: a disabled control keeps the style's grey text, so that the export
+// button shows when it is off.
 void setTextColour(QWidget* w, const QColor& colour)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    p.setColor(QPalette::ButtonText, colour);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, colour);
+        p.setColor(group, QPalette::Text, colour);
+        p.setColor(group, QPalette::ButtonText, colour);
+    }
     w->setPalette(p);
 }
 
