@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include <QImage>
@@ -43,9 +45,11 @@ TEST(CurveRaster, JumpingCurveCoversTheWholeSpanInEveryColumn)
         zigzag.emplace_back(i * 0.3, i % 2 ? 20.0 : 480.0);
     }
     const ColumnRuns runs = polyline_runs(zigzag.data(), 400, 2, 200, 500);
-    for (int c = 0; c < 119; ++c) {
-        ASSERT_EQ(runs.top[c - runs.first_column], 19) << c;
-        ASSERT_EQ(runs.bottom[c - runs.first_column], 480) << c;
+    // The pen lies across the nearly upright segments: it adds nothing above and below
+    // their tips, so the rows are those whose centre lies between 20 and 480.
+    for (int c = 1; c < 119; ++c) {
+        ASSERT_EQ(runs.top[c - runs.first_column], 20) << c;
+        ASSERT_EQ(runs.bottom[c - runs.first_column], 479) << c;
     }
 }
 
@@ -79,18 +83,40 @@ TEST(CurveRaster, FarOutsideTheBitmapIsClipped)
     EXPECT_EQ(covered_rows(runs, 90), 3);
 }
 
-// Against the toolkit's own stroke of the polyline: in every column the runs start and
-// end within two rows of the rows that the toolkit paints (its pen lies across the line,
-// the square one also reaches along it, which shows on steep parts).
-TEST(CurveRaster, FollowsTheToolkitsStroke)
+// Against the toolkit's own stroke of the same polyline, pixel by pixel: the pen's width
+// is measured across the line, so a sloping or zigzagging curve is no bolder than the
+// toolkit draws it. Rounding at the stroke's edges may differ in a few pixels.
+struct StrokeCase {
+    const char* name;
+    std::vector<QPointF> points;
+};
+
+void PrintTo(const StrokeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<StrokeCase> stroke_cases()
+{
+    std::vector<QPointF> sine, diagonal, zigzag, steep;
+    double x = 0;
+    for (int i = 0; x < 600; ++i, x += 0.31) {
+        sine.emplace_back(static_cast<float>(x),
+                          static_cast<float>(150 + 120 * std::sin(i / 40.0)));
+    }
+    for (int i = 0; i < 80; ++i) {
+        diagonal.emplace_back(10 + i * 3.3, 10 + i * 3.3);
+        steep.emplace_back(20 + i * 7.1, 290 - i * i * 0.045);
+    }
+    for (int i = 0; i < 1500; ++i) {
+        zigzag.emplace_back(5 + i * 0.31, i % 2 ? 140.0 : 143.07);  // one code up and down
+    }
+    return {{"Sine", sine}, {"Diagonal", diagonal}, {"Zigzag", zigzag}, {"Steep", steep}};
+}
+
+class CurveRasterStroke : public ::testing::TestWithParam<StrokeCase> {};
+
+TEST_P(CurveRasterStroke, PaintsThePixelsTheToolkitsPenPaints)
 {
     const int width = 600, height = 300;
-    std::vector<QPointF> curve;
-    double x = 0;
-    for (int i = 0; x < width; ++i, x += 0.31) {
-        curve.emplace_back(static_cast<float>(x),
-                           static_cast<float>(150 + 120 * std::sin(i / 40.0)));
-    }
+    const std::vector<QPointF>& curve = GetParam().points;
     for (int pen : {2, 3}) {
         QImage stroked(width, height, QImage::Format_ARGB32_Premultiplied);
         stroked.fill(Qt::transparent);
@@ -98,23 +124,27 @@ TEST(CurveRaster, FollowsTheToolkitsStroke)
         painter.setPen(QPen(QColor(255, 0, 0), pen));
         painter.drawPolyline(curve.data(), static_cast<int>(curve.size()));
         painter.end();
-        const ColumnRuns runs =
-            polyline_runs(curve.data(), static_cast<int>(curve.size()), pen, width, height);
-        for (int c = 2; c < width - 2; ++c) {
-            int first = -1, last = -1;
-            for (int r = 0; r < height; ++r) {
-                if (qAlpha(stroked.pixel(c, r)) != 0) {
-                    first = first < 0 ? r : first;
-                    last = r;
-                }
+        QImage filled(width, height, QImage::Format_ARGB32_Premultiplied);
+        filled.fill(Qt::transparent);
+        fill_runs(filled,
+                  polyline_runs(curve.data(), static_cast<int>(curve.size()), pen, width, height),
+                  qRgb(255, 0, 0));
+        int painted = 0, differing = 0;
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                const bool by_toolkit = qAlpha(stroked.pixel(c, r)) != 0;
+                painted += by_toolkit;
+                differing += by_toolkit != (qAlpha(filled.pixel(c, r)) != 0);
             }
-            ASSERT_GE(first, 0) << c;
-            const int i = c - runs.first_column;
-            EXPECT_NEAR(runs.top[i], first, 2) << pen << " " << c;
-            EXPECT_NEAR(runs.bottom[i], last, 2) << pen << " " << c;
         }
+        ASSERT_GT(painted, 200) << pen;
+        EXPECT_LE(differing, painted / 100) << "pen " << pen << ": " << differing << " of "
+                                            << painted << " pixels differ";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Curves, CurveRasterStroke, ::testing::ValuesIn(stroke_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurveRaster, FillPaintsOnlyTheRuns)
 {

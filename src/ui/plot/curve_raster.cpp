@@ -16,78 +16,135 @@ int clamped_index(double v, int limit)
     return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(limit)));
 }
 
-// y of the segment p0-p1 at x (x within the segment's x range).
-double y_at(const QPointF& p0, const QPointF& p1, double x)
-{
-    const double dx = p1.x() - p0.x();
-    if (dx <= 0) {
-        return p0.y();
+// The vertical extent of the stroke at every column centre, gathered from its convex pieces.
+class ColumnExtents {
+public:
+    explicit ColumnExtents(int width)
+        : low_(width, std::numeric_limits<double>::infinity()),
+          high_(width, -std::numeric_limits<double>::infinity())
+    {
     }
-    return p0.y() + (p1.y() - p0.y()) * ((x - p0.x()) / dx);
-}
+
+    // A convex polygon reaches column c when the vertical through c + 0.5 crosses it; the
+    // crossing's ends come from the edges that span that x (left end open, right end closed,
+    // so that a pen of width w covers w columns of an upright line).
+    void add(const QPointF (&corners)[4])
+    {
+        struct Edge {
+            double left, right;  // x range
+            double x, y, slope;  // a point and the slope
+        };
+        Edge edges[4];
+        int count = 0;
+        double min_x = corners[0].x();
+        double max_x = min_x;
+        for (int i = 0; i < 4; ++i) {
+            const QPointF& a = corners[i];
+            const QPointF& b = corners[(i + 1) % 4];
+            min_x = std::min(min_x, a.x());
+            max_x = std::max(max_x, a.x());
+            if (a.x() != b.x()) {  // an upright edge adds nothing its neighbours do not
+                edges[count++] = {std::min(a.x(), b.x()), std::max(a.x(), b.x()), a.x(), a.y(),
+                                  (b.y() - a.y()) / (b.x() - a.x())};
+            }
+        }
+        const int width = static_cast<int>(low_.size());
+        const int first = std::max(0, clamped_index(std::floor(min_x - 0.5) + 1, width));
+        const int last = std::min(width - 1, clamped_index(std::floor(max_x - 0.5), width));
+        for (int column = first; column <= last; ++column) {
+            const double x = column + 0.5;
+            double low = low_[column];
+            double high = high_[column];
+            for (int i = 0; i < count; ++i) {
+                const Edge& e = edges[i];
+                if (e.left < x && x <= e.right) {
+                    const double y = e.y + e.slope * (x - e.x);
+                    low = std::min(low, y);
+                    high = std::max(high, y);
+                }
+            }
+            low_[column] = low;
+            high_[column] = high;
+        }
+    }
+
+    // Rows whose centre r + 0.5 lies in (low, high] of each column.
+    ColumnRuns runs(int height) const
+    {
+        ColumnRuns runs;
+        const int width = static_cast<int>(low_.size());
+        int first = 0;
+        while (first < width && !(low_[first] <= high_[first])) {
+            ++first;
+        }
+        int last = width - 1;
+        while (last >= first && !(low_[last] <= high_[last])) {
+            --last;
+        }
+        if (first > last) {
+            return runs;
+        }
+        runs.first_column = first;
+        runs.top.assign(last - first + 1, 0);
+        runs.bottom.assign(last - first + 1, -1);
+        for (int column = first; column <= last; ++column) {
+            if (!(low_[column] <= high_[column])) {
+                continue;
+            }
+            runs.top[column - first] =
+                std::max(0, clamped_index(std::floor(low_[column] - 0.5) + 1, height));
+            runs.bottom[column - first] =
+                std::min(height - 1, clamped_index(std::floor(high_[column] - 0.5), height));
+        }
+        return runs;
+    }
+
+private:
+    std::vector<double> low_;
+    std::vector<double> high_;
+};
 
 }  // namespace
 
 ColumnRuns polyline_runs(const QPointF* points, int count, double pen_width, int width,
                          int height)
 {
-    ColumnRuns runs;
     if (count < 2 || width <= 0 || height <= 0) {
-        return runs;
+        return {};
     }
     const double half = pen_width / 2;
-    const double first_x = points[0].x();
-    const double last_x = points[count - 1].x();
-    // Column c is reached by the points with c + 0.5 - half <= x < c + 0.5 + half.
-    const int first_column =
-        std::max(0, clamped_index(std::floor(first_x - half - 0.5) + 1, width));
-    const int last_column =
-        std::min(width - 1, clamped_index(std::floor(last_x + half - 0.5), width));
-    if (first_column > last_column) {
-        return runs;
-    }
-    runs.first_column = first_column;
-    runs.top.assign(last_column - first_column + 1, 0);
-    runs.bottom.assign(last_column - first_column + 1, -1);
-
-    int first_segment = 0;  // no segment before it reaches the current column's window
-    for (int column = first_column; column <= last_column; ++column) {
-        const double left = column + 0.5 - half;
-        const double right = column + 0.5 + half;
-        while (first_segment + 1 < count && points[first_segment + 1].x() < left) {
-            ++first_segment;
-        }
-        double low = std::numeric_limits<double>::infinity();
-        double high = -std::numeric_limits<double>::infinity();
-        for (int s = first_segment; s + 1 < count && points[s].x() < right; ++s) {
-            const QPointF& p0 = points[s];
-            const QPointF& p1 = points[s + 1];
-            if (!is_finite(p0) || !is_finite(p1)) {
-                continue;
-            }
-            const double x0 = std::max(left, p0.x());
-            const double x1 = std::min(right, p1.x());
-            if (x0 > x1) {
-                continue;
-            }
-            // A segment is straight: its extremes in the window lie at the window's edges.
-            const double y0 = p1.x() > p0.x() ? y_at(p0, p1, x0) : std::min(p0.y(), p1.y());
-            const double y1 = p1.x() > p0.x() ? y_at(p0, p1, x1) : std::max(p0.y(), p1.y());
-            low = std::min({low, y0, y1});
-            high = std::max({high, y0, y1});
-        }
-        if (low > high) {
+    ColumnExtents extents(width);
+    bool joined = false;  // the previous segment was drawn and ends where this one starts
+    QPointF previous_normal;
+    for (int s = 0; s + 1 < count; ++s) {
+        const QPointF& p0 = points[s];
+        const QPointF& p1 = points[s + 1];
+        if (!is_finite(p0) || !is_finite(p1)) {
+            joined = false;
             continue;
         }
-        // Rows whose centre r + 0.5 lies in (low - half, high + half]: a pen of width w
-        // covers w rows of a level line.
-        const int top = std::max(0, clamped_index(std::floor(low - half - 0.5) + 1, height));
-        const int bottom =
-            std::min(height - 1, clamped_index(std::floor(high + half - 0.5), height));
-        runs.top[column - first_column] = top;
-        runs.bottom[column - first_column] = bottom;
+        const double dx = p1.x() - p0.x();
+        const double dy = p1.y() - p0.y();
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 0) || !std::isfinite(length)) {
+            continue;
+        }
+        // Half the pen along the segment and across it.
+        const QPointF along = (p1 - p0) * (half / length);
+        const QPointF across(-along.y(), along.x());
+        // Square caps where a run of finite points begins and ends, as the toolkit's pen.
+        const bool last_of_run = s + 2 >= count || !is_finite(points[s + 2]);
+        const QPointF start = joined ? p0 : p0 - along;
+        const QPointF end = last_of_run ? p1 + along : p1;
+        extents.add({start + across, end + across, end - across, start - across});
+        if (joined) {
+            // The joint: the gap between the two segments' ends, as a bevel join fills it.
+            extents.add({p0 + previous_normal, p0 + across, p0 - previous_normal, p0 - across});
+        }
+        previous_normal = across;
+        joined = true;
     }
-    return runs;
+    return extents.runs(height);
 }
 
 void fill_runs(QImage& image, const ColumnRuns& runs, QRgb colour)
