@@ -27,6 +27,7 @@ std::tm at(int year, int month, int day, int hour, int minute, int second)
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
+    t.tm_isdst = -1;  // the zone's own rule: summer time must not shift the hour
     std::mktime(&t);  // fills in the day of the week and of the year
     return t;
 }
