@@ -5,8 +5,9 @@
 # Usage: end_to_end_test.sh path/to/diameter_control path/to/screen_pixel
 set -euo pipefail
 
-program=$1
-screen_pixel=$2
+# Absolute, since the program runs in a working folder of its own.
+program=$(realpath -e "$1")
+screen_pixel=$(realpath -e "$2")
 for tool in Xvfb openbox xdotool xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
@@ -29,6 +30,9 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
+    for log in program xvfb openbox; do
+        [ -s "$work/$log.log" ] && { echo "--- $log.log"; cat "$work/$log.log"; }
+    done
     exit 1
 }
 
@@ -46,58 +50,80 @@ wait_for() {
 # A free display, chosen by the server itself.
 Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+wait_for 60 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+wait_for 60 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
 
 mkdir "$work/run" "$work/run/data"
 cd "$work/run"
 # All curves shown; the last diameter of 1.5 mm differs from what the computation ends with.
 printf '15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n1.5\n' >sys.ini
 cp sys.ini sys.ini.before
+# The file of the day, named by the local clock: the day the program starts, or the next
+# one should the test run over midnight.
+day_at_start=$(date +%d%m%g)
 
 QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Version_Software: V_170723\.01$' | head -n1) ||
+window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Version_Software: V_170723\.01$' | head -n1) ||
     fail "the window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y: the client area on the screen
 
-pixel() { QT_QPA_PLATFORM=xcb "$screen_pixel" $((X + $1)) $((Y + $2)); }
-is_red() { [ "$(pixel "$@")" = "255 0 0" ]; }
+# The colour at a point of the client area as "r g b"; fails when it cannot be read, so
+# that no check below passes on a screen it could not see.
+pixel() {
+    local rgb
+    rgb=$(QT_QPA_PLATFORM=xcb "$screen_pixel" $((X + $1)) $((Y + $2))) || return 1
+    [[ "$rgb" =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || return 1
+    echo "$rgb"
+}
+shows_other_than() {
+    local rgb
+    rgb=$(pixel "$1" "$2") && [ "$rgb" != "$3" ]
+}
 # Painted: the parameter strip shows the light control colour, not the black screen.
-painted() { [ "$(pixel 5 5)" != "0 0 0" ]; }
-wait_for 30 painted || fail "the window was not painted"
+painted() { shows_other_than 5 5 "0 0 0"; }
 # The busy bar is lit until the first computation has been drawn.
-wait_for 120 sh -c "! { [ \"\$(QT_QPA_PLATFORM=xcb '$screen_pixel' $((X + 340)) $((Y + 60)))\" = '255 0 0' ]; }" ||
-    fail "the busy bar stayed lit"
-is_red 340 60 && fail "busy bar"
+busy_bar_out() { shows_other_than 340 60 "255 0 0"; }
+wait_for 60 painted || fail "the window was not painted"
+wait_for 240 busy_bar_out || fail "the busy bar stayed lit"
 
 # Export: the message box without a title appears and is confirmed with Enter.
 xdotool mousemove $((X + 253)) $((Y + 37)) click 1
-message=$(timeout 30 xdotool search --sync --onlyvisible --name '^ $' | head -n1) || fail "no message box"
+message=$(timeout 60 xdotool search --sync --onlyvisible --name '^ $' | head -n1) || fail "no message box"
 xdotool windowactivate --sync "$message" key Return
 wait_for 30 sh -c '! xdotool search --onlyvisible --name "^ \$" >/dev/null' || fail "the message box stayed open"
 
 # Close the window as a user would.
 xdotool windowactivate --sync "$window" key alt+F4
 status=0
-timeout 30 tail --pid="$app_pid" -f /dev/null || fail "the program did not end"
+timeout 60 tail --pid="$app_pid" -f /dev/null || fail "the program did not end"
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with $status"
+grep -q "runtime error:" "$work/program.log" && fail "undefined behaviour reported"
+day_at_end=$(date +%d%m%g)
 
-exports=(data/data_*.txt)
-[ "${#exports[@]}" -eq 1 ] || fail "expected one export file, found ${exports[*]}"
+shopt -s nullglob
+exports=(data/*)
+[ "${#exports[@]}" -eq 1 ] || fail "expected one export file, found: ${exports[*]}"
 block=${exports[0]}
-[[ "$block" =~ ^data/data_[0-9]{6}\.txt$ ]] || fail "export file name $block"
+[ "$block" = "data/data_$day_at_start.txt" ] || [ "$block" = "data/data_$day_at_end.txt" ] ||
+    fail "export file $block, expected data/data_$day_at_start.txt"
 [ "$(sed -n 1p "$block")" = "#" ] || fail "block does not begin with #"
 sed -n 2p "$block" | grep -Eq '^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$' || fail "time stamp"
 [ "$(sed -n 3p "$block")" = "$(printf 'N:\tError1:\t\tV:\t\tOut:\t\tError2:\t\t-P/~V:')" ] || fail "header"
 [ "$(wc -l <"$block")" -eq $((3 + 4096 + 1)) ] || fail "expected 4096 rows"
 [ -z "$(tail -n1 "$block")" ] || fail "block does not end with an empty line"
+# Every row: its index, then five values with four decimals and a signed exponent.
+LC_ALL=C awk -F'\t' -v first=4 -v last=$((3 + 4096)) '
+    NR < first || NR > last { next }
+    NF != 6 || $1 != NR - first { bad = NR; exit }
+    { for (i = 2; i <= 6; ++i) if ($i !~ /^-?[0-9]\.[0-9][0-9][0-9][0-9]e[-+][0-9][0-9]+$/) { bad = NR; exit } }
+    END { if (bad) { print "row at line " bad; exit 1 } }' "$block" || fail "malformed rows"
 # Computed results, not the zero-filled arrays of the start: the actuator code of the
 # full-scale set index is far from 0.
 last_row=$(sed -n "$((3 + 4096))p" "$block")
@@ -108,4 +134,10 @@ last_row=$(sed -n "$((3 + 4096))p" "$block")
 [ "$(wc -l <sys.ini)" -eq 17 ] || fail "sys.ini does not hold 17 lines"
 cmp -s sys.ini sys.ini.before && fail "sys.ini was not rewritten"
 [ "$(head -n 16 sys.ini)" = "$(head -n 16 sys.ini.before)" ] || fail "sys.ini changed more than the last diameter"
+# ... to the diameter at the end of the time response, which the export shows in its last row.
+last_diameter=$(sed -n 17p sys.ini)
+LC_ALL=C awk -v saved="$last_diameter" -v exported="$(cut -f4 <<<"$last_row")" '
+    BEGIN { d = saved - exported; if (d < 0) d = -d; m = exported < 0 ? -exported : exported
+            exit !(saved ~ /^-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?$/ && d <= 1e-4 * m) }' ||
+    fail "sys.ini holds the last diameter $last_diameter, the export $(cut -f4 <<<"$last_row")"
 echo "PASS"

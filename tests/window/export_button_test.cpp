@@ -2,8 +2,9 @@
 // the modal message box without a title, and the button's disable and enable rules.
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -27,19 +28,20 @@ std::tm at(int year, int month, int day, int hour, int minute, int second)
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
+    t.tm_isdst = -1;  // the zone's own rule: summer time must not shift the hour
     std::mktime(&t);  // fills in the day of the week and of the year
     return t;
 }
 
 // Watches for the export's modal message box, notes what it shows and presses OK once
-// `ready` holds.
+// `ready` holds, or after a minute at the latest, so that a failing test ends.
 class MessageBoxAnswer : public QObject {
 public:
-    explicit MessageBoxAnswer(std::function<bool()> ready = {}) : ready_(std::move(ready))
+    explicit MessageBoxAnswer(std::function<bool()> ready = {}) : ready_(std::move(ready)), deadline_(60000)
     {
         connect(&poll_, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || (ready_ && !ready_())) {
+            if (box == nullptr || (ready_ && !ready_() && !deadline_.hasExpired())) {
                 return;
             }
             text = box->text();
@@ -58,6 +60,7 @@ public:
 
 private:
     std::function<bool()> ready_;
+    QDeadlineTimer deadline_;
     QTimer poll_;
 };
 

@@ -122,6 +122,45 @@ TEST_F(Mouse, MiddleButtonOutsideTheStableRangeIsRefused)
     EXPECT_EQ(ps.Run_Calc, 0u);
 }
 
+// The refusal follows the verdict of the last cursor readout, which the tick runs.
+TEST_F(Mouse, MiddleButtonFollowsTheLastReadoutOfTheStableRange)
+{
+    closeForm();
+    reset_process_state();
+    // Controller on, Q-actuated, all curves: the stable range begins well inside the plot.
+    writeSettings("335\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
+    f = &makeForm();
+    f->MyForm_Load();
+    f->timer1->stop();
+    f->timer1_Tick();
+    f->timer1_Tick();
+    ProcessState& ps = process_state();
+    ASSERT_EQ(ps.Run_Calc, 0u);
+    ASSERT_EQ(f->pictureBox2->width(), 1237);
+    ASSERT_EQ(ps.Begin_Mark, 485);  // x = 100 lies below it, x = 900 inside
+    ASSERT_EQ(ps.End_Mark, 4095);
+
+    move({100, 200});
+    f->timer1_Tick();
+    ASSERT_EQ(ps.Sign_Move, 1u);
+    press(Qt::MiddleButton, {100, 200});
+    EXPECT_EQ(ps.Marker, 0.5);
+    EXPECT_EQ(ps.Run_Calc, 0u);
+
+    // Not yet read at the new position: still refused.
+    move({900, 200});
+    press(Qt::MiddleButton, {900, 200});
+    EXPECT_EQ(ps.Marker, 0.5);
+    EXPECT_EQ(ps.Run_Calc, 0u);
+
+    f->timer1_Tick();
+    ASSERT_EQ(ps.Sign_Move, 0u);
+    press(Qt::MiddleButton, {900, 200});
+    EXPECT_EQ(ps.Marker, 900.0 / 1237.0);
+    EXPECT_EQ(ps.Mark, 2979u);  // 2979.3...
+    EXPECT_EQ(ps.Run_Calc, 3u);
+}
+
 TEST_F(Mouse, PressOnTheBorderIsNotThePlots)
 {
     ProcessState& ps = process_state();

@@ -100,15 +100,24 @@ TEST_F(TickScheduler, DisplayBoxToggledDuringTheCountdownDelaysButKeepsTheComput
     f->timer1_Tick();
     EXPECT_FALSE(computed());
     EXPECT_FALSE(ps.Redraw_Sign);  // the redraw was served with the previous results
-    EXPECT_NE(f->pictureBox2->image().cacheKey(), before.cacheKey());
+    const qint64 redrawn = f->pictureBox2->image().cacheKey();
+    EXPECT_NE(redrawn, before.cacheKey());
     EXPECT_FALSE(busyBarLit());
+    EXPECT_EQ(ps.Run_Calc, 3u);  // counted down afresh
+
+    // The bar is lit a tick before the computation, so it is on screen while that blocks.
+    f->timer1_Tick();
+    EXPECT_FALSE(computed());
+    EXPECT_TRUE(busyBarLit());
     EXPECT_EQ(ps.Run_Calc, 2u);
+    EXPECT_EQ(f->pictureBox2->image().cacheKey(), redrawn);
 
     f->timer1_Tick();
     EXPECT_TRUE(computed());
     EXPECT_EQ(ps.Run_Calc, 0u);
     EXPECT_FALSE(busyBarLit());
     EXPECT_FALSE(ps.Redraw_Sign);
+    EXPECT_NE(f->pictureBox2->image().cacheKey(), redrawn);
 }
 
 TEST_F(TickScheduler, EmptyPlotSuspendsDrawingWithoutLosingRequests)
@@ -128,22 +137,29 @@ TEST_F(TickScheduler, EmptyPlotSuspendsDrawingWithoutLosingRequests)
         EXPECT_EQ(f->pictureBox2->image().cacheKey(), drawn);
     }
 
-    // A computation requested meanwhile waits for the plot as well.
+    // A computation requested meanwhile waits for the plot as well: at each computing
+    // tick the redraw is still pending, so the request is counted down again.
     f->numericUpDown8->setText("30");
     for (int i = 0; i < 4; ++i) {
         f->timer1_Tick();
+        EXPECT_EQ(ps.Run_Calc, i % 2 == 0 ? 2u : 3u);
     }
     EXPECT_FALSE(computed());
-    EXPECT_NE(ps.Run_Calc, 0u);
+    EXPECT_EQ(ps.i_mouse, Mouse_Moved);
+    EXPECT_TRUE(ps.Redraw_Sign);
 
     f->pictureBox2->resize(1237, 542);
-    f->timer1_Tick();  // serves the view requests and the redraw
+    f->timer1_Tick();  // a countdown tick: nothing drawn yet
+    EXPECT_EQ(ps.h2_tmp, 0);
+    EXPECT_EQ(f->pictureBox2->image().cacheKey(), drawn);
+    f->timer1_Tick();  // the computation is refused again, and the view requests are served
+    EXPECT_FALSE(computed());
     EXPECT_EQ(ps.i_mouse, 0);
     EXPECT_FALSE(ps.Redraw_Sign);
     EXPECT_EQ(f->pictureBox2->image().size(), QSize(1237, 542));
-    for (int i = 0; i < 2 && !computed(); ++i) {
-        f->timer1_Tick();
-    }
+    f->timer1_Tick();
+    EXPECT_TRUE(busyBarLit());
+    f->timer1_Tick();
     EXPECT_TRUE(computed());
     EXPECT_EQ(ps.Run_Calc, 0u);
     EXPECT_FALSE(busyBarLit());
@@ -189,14 +205,19 @@ TEST_F(TickScheduler, ViewRequestsDuringTheCountdownWaitForTheComputingTick)
     settle();
     ProcessState& ps = process_state();
     const qint64 drawn = f->pictureBox2->image().cacheKey();
+    const QString readout = f->label16->text();
     f->numericUpDown8->setText("30");
-    f->timer1_Tick();
+    ps.mouseX_G = 900;
     ps.i_mouse |= Mouse_Moved;
+    f->timer1_Tick();
     EXPECT_EQ(f->pictureBox2->image().cacheKey(), drawn);
+    EXPECT_EQ(f->label16->text(), readout);
+    EXPECT_EQ(ps.i_mouse, Mouse_Moved);
     f->timer1_Tick();
     EXPECT_TRUE(computed());
     EXPECT_EQ(ps.i_mouse, 0);
     EXPECT_NE(f->pictureBox2->image().cacheKey(), drawn);
+    EXPECT_NE(f->label16->text(), readout);  // read at the latest cursor position
 }
 
 TEST_F(TickScheduler, TimerDrivesTheTicksOnceStarted)

@@ -52,9 +52,11 @@ void MyForm::timer1_Tick()
         }
         if (!Search_Node_Mesh()) {
             // A full redraw was still pending, so the computation did not run. Serve the
-            // redraw in this tick and compute in the next one: dropping the request would
-            // leave the plot showing the results of inputs that are no longer set.
-            ps.Run_Calc = 2;
+            // redraw in this tick and count the request down afresh: dropping it would
+            // leave the plot showing the results of inputs that are no longer set, and the
+            // fresh count lights the busy bar a tick before the computation blocks the
+            // window, as for any request.
+            ps.Run_Calc = 3;
         }
     }
 
