@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/process_state.h"
+#include "support/file_size_limit.h"
 #include "persist/settings_fields.h"
 
 // ProcessState is large: never on the stack.
@@ -70,31 +71,6 @@ inline const std::vector<double>& clamped_zeros()
     static const std::vector<double> values{0, 0.1, 0, 0.1, 1, 0, 0, 0, 0, 0, 0, 0, 0.01, 0.01, 0, 0, 0};
     return values;
 }
-
-// Lowers the file size limit for the life of the object, so that writes to regular files
-// beyond `bytes` fail (EFBIG) even for root, who passes every permission check.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_handler_)(int) = nullptr;
-};
 
 // Switches Qt's and, where the locale is installed, the C library's locale to German
 // for the life of the object.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plot_test_widgets.h"
-#include "ui/plot/plot_colors.h"
+#include "ui/named_colours.h"
 
 namespace {
 
@@ -260,8 +260,8 @@ TEST_P(CursorReadoutTexts, FollowModeAndLanguage)
     EXPECT_EQ(w.textBox1.text(), QStringLiteral("2.500E-003"));
 
     // Q is always DarkRed and V ForestGreen.
-    const QColor set_colour = c.mode_q ? plot_colors::ForestGreen : plot_colors::DarkRed;
-    const QColor actuator_colour = c.mode_q ? plot_colors::DarkRed : plot_colors::ForestGreen;
+    const QColor set_colour = c.mode_q ? named_colour::ForestGreen : named_colour::DarkRed;
+    const QColor actuator_colour = c.mode_q ? named_colour::DarkRed : named_colour::ForestGreen;
     EXPECT_EQ(text_colour(w.label3), set_colour);
     EXPECT_EQ(text_colour(w.label17), set_colour);
     EXPECT_EQ(text_colour(w.label7), actuator_colour);

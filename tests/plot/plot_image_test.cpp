@@ -10,7 +10,7 @@
 #include <string>
 
 #include "plot_test_widgets.h"
-#include "ui/plot/plot_colors.h"
+#include "ui/named_colours.h"
 #include "ui/plot/range_scan.h"
 
 namespace {
@@ -129,26 +129,26 @@ TEST(PlotImage, TransparentBitmapWithBorderGridAndCursorLine)
     for (int y = 0; y < 542; ++y) {
         const bool on_line = y % 54 == 0 || y == 541;  // grid 0, 54, ..., 540 and the border
         if (on_line) {
-            EXPECT_EQ(image.pixel(column, y), rgb(plot_colors::Blue)) << y;
+            EXPECT_EQ(image.pixel(column, y), rgb(named_colour::Blue)) << y;
         } else {
             EXPECT_TRUE(transparent(image, column, y)) << y;
         }
     }
-    EXPECT_EQ(image.pixel(0, 0), rgb(plot_colors::Blue));
-    EXPECT_EQ(image.pixel(1236, 0), rgb(plot_colors::Blue));
-    EXPECT_EQ(image.pixel(1236, 541), rgb(plot_colors::Blue));
+    EXPECT_EQ(image.pixel(0, 0), rgb(named_colour::Blue));
+    EXPECT_EQ(image.pixel(1236, 0), rgb(named_colour::Blue));
+    EXPECT_EQ(image.pixel(1236, 541), rgb(named_colour::Blue));
 
     // The cursor line marks its own pixel column from top to bottom, over the grid.
-    EXPECT_EQ(image.pixel(300, 1), rgb(plot_colors::DarkBlue));
-    EXPECT_EQ(image.pixel(300, 54), rgb(plot_colors::DarkBlue));
-    EXPECT_EQ(image.pixel(300, 540), rgb(plot_colors::DarkBlue));
+    EXPECT_EQ(image.pixel(300, 1), rgb(named_colour::DarkBlue));
+    EXPECT_EQ(image.pixel(300, 54), rgb(named_colour::DarkBlue));
+    EXPECT_EQ(image.pixel(300, 540), rgb(named_colour::DarkBlue));
     EXPECT_TRUE(transparent(image, 299, 1));
     EXPECT_TRUE(transparent(image, 301, 1));
 
     // The operating-point line, 3 pixels wide, is drawn last, over the grid and the border.
     const int mark_x = static_cast<int>((0.5 * 1237) * 1);
-    EXPECT_EQ(image.pixel(mark_x, 300), rgb(plot_colors::Green));
-    EXPECT_EQ(image.pixel(mark_x, 540), rgb(plot_colors::Green));
+    EXPECT_EQ(image.pixel(mark_x, 300), rgb(named_colour::Green));
+    EXPECT_EQ(image.pixel(mark_x, 540), rgb(named_colour::Green));
     EXPECT_TRUE(transparent(image, mark_x - 3, 300));
     EXPECT_TRUE(transparent(image, mark_x + 3, 300));
 }
@@ -160,9 +160,9 @@ TEST(PlotImage, ConstantResponseLiesOnTheFiftyPixelLine)
     const QImage image = render_plot(*ps);
     // Flipped: y = 50 above the bottom edge is pixel row H - 50; the pen is 3 wide.
     for (int x : {1, 200, 800, 1235}) {
-        EXPECT_EQ(image.pixel(x, 542 - 50), rgb(plot_colors::Blue)) << x;
-        EXPECT_EQ(image.pixel(x, 542 - 51), rgb(plot_colors::Blue)) << x;
-        EXPECT_EQ(image.pixel(x, 542 - 49), rgb(plot_colors::Blue)) << x;
+        EXPECT_EQ(image.pixel(x, 542 - 50), rgb(named_colour::Blue)) << x;
+        EXPECT_EQ(image.pixel(x, 542 - 51), rgb(named_colour::Blue)) << x;
+        EXPECT_EQ(image.pixel(x, 542 - 49), rgb(named_colour::Blue)) << x;
         EXPECT_TRUE(transparent(image, x, 542 - 53)) << x;
         EXPECT_TRUE(transparent(image, x, 542 - 47)) << x;
     }
@@ -174,8 +174,8 @@ TEST(PlotImage, FlipPutsTheMinimumAtTheBottomAndTheMaximumAtTheTop)
     ps->Select_Graph = Show_Err;  // the error curve rises from 0 at the left to its maximum
     ps->Begin_Mark = ps->End_Mark = 0;
     const QImage image = render_plot(*ps);
-    EXPECT_EQ(image.pixel(0, 542 - 50), rgb(plot_colors::Red));
-    EXPECT_EQ(image.pixel(1236, 20), rgb(plot_colors::Red));
+    EXPECT_EQ(image.pixel(0, 542 - 50), rgb(named_colour::Red));
+    EXPECT_EQ(image.pixel(1236, 20), rgb(named_colour::Red));
     EXPECT_TRUE(transparent(image, 1, 20 + 3));
     EXPECT_TRUE(transparent(image, 1235, 542 - 50));
     // Begin_Mark == End_Mark: no stable-range bar.
@@ -199,11 +199,11 @@ TEST(PlotImage, StableRangeBarSpansTheRangeAtTheTopEdge)
     const QImage image = render_plot(*ps);
     // Centred 5 pixels below the top edge, 10 wide: rows 0 to 9, over the border.
     for (int y : {0, 5, 9}) {
-        EXPECT_EQ(image.pixel(begin_x + 1, y), rgb(plot_colors::Green)) << y;
-        EXPECT_EQ(image.pixel(end_x - 1, y), rgb(plot_colors::Green)) << y;
+        EXPECT_EQ(image.pixel(begin_x + 1, y), rgb(named_colour::Green)) << y;
+        EXPECT_EQ(image.pixel(end_x - 1, y), rgb(named_colour::Green)) << y;
     }
     EXPECT_TRUE(transparent(image, begin_x + 1, 11));
-    EXPECT_EQ(image.pixel(begin_x - 2, 0), rgb(plot_colors::Blue));  // border beside the bar
+    EXPECT_EQ(image.pixel(begin_x - 2, 0), rgb(named_colour::Blue));  // border beside the bar
     EXPECT_TRUE(transparent(image, begin_x - 2, 5));
     EXPECT_TRUE(transparent(image, end_x + 2, 5));
 
@@ -228,8 +228,8 @@ TEST(PlotImage, ActuatorAndSetRampSwapColoursWithTheMode)
         ps->Select_Graph = Show_Ctrl | Show_Set | (mode_q ? Mode_Q : 0);
         ps->n5_Sign = false;  // keep the characteristic out of the way
         const QImage image = render_plot(*ps);
-        const QColor& actuator = mode_q ? plot_colors::DarkRed : plot_colors::ForestGreen;
-        const QColor& ramp = mode_q ? plot_colors::ForestGreen : plot_colors::DarkRed;
+        const QColor& actuator = mode_q ? named_colour::DarkRed : named_colour::ForestGreen;
+        const QColor& ramp = mode_q ? named_colour::ForestGreen : named_colour::DarkRed;
         EXPECT_TRUE(crosses_near(image, x, actuator_row, actuator)) << mode_q;
         EXPECT_TRUE(crosses_near(image, x, ramp_row, ramp)) << mode_q;
         EXPECT_FALSE(crosses_near(image, x, actuator_row, ramp)) << mode_q;
@@ -245,9 +245,9 @@ TEST(PlotImage, SetRampNeedsADrawableActuatorTable)
     ps->Select_Graph = Show_Set;
     ps->n5_Sign = false;
     const int ramp_row = row_of(50 + (1000 / index_step(1237, 1)) * (472.0 / 4095), 542);
-    EXPECT_TRUE(crosses_near(render_plot(*ps), 1000, ramp_row, plot_colors::DarkRed));
+    EXPECT_TRUE(crosses_near(render_plot(*ps), 1000, ramp_row, named_colour::DarkRed));
     ps->n2_Sign = false;
-    EXPECT_FALSE(crosses_near(render_plot(*ps), 1000, ramp_row, plot_colors::DarkRed));
+    EXPECT_FALSE(crosses_near(render_plot(*ps), 1000, ramp_row, named_colour::DarkRed));
 }
 
 TEST(PlotImage, CharacteristicIsDrawnWithEitherBit)
@@ -258,10 +258,10 @@ TEST(PlotImage, CharacteristicIsDrawnWithEitherBit)
     const int row = row_of(50 + (x / index_step(1237, 1)) * 1e-4 * (472 / ps->n5_Scale), 542);
     for (uint32_t bits : {Show_Ctrl, Show_Set, Show_Ctrl | Show_Set}) {
         ps->Select_Graph = bits;
-        EXPECT_TRUE(crosses_near(render_plot(*ps), x, row, plot_colors::Salmon)) << bits;
+        EXPECT_TRUE(crosses_near(render_plot(*ps), x, row, named_colour::Salmon)) << bits;
     }
     ps->Select_Graph = Show_Err | Show_Out;
-    EXPECT_FALSE(crosses_near(render_plot(*ps), x, row, plot_colors::Salmon));
+    EXPECT_FALSE(crosses_near(render_plot(*ps), x, row, named_colour::Salmon));
 }
 
 TEST(PlotImage, ZoomStretchesTheCurvesAndMovesTheOperatingPoint)
@@ -272,15 +272,15 @@ TEST(PlotImage, ZoomStretchesTheCurvesAndMovesTheOperatingPoint)
     ps->Marker = 0.01;
     const QImage image = render_plot(*ps);
     const int mark_x = static_cast<int>((0.01 * 1237) * 50);
-    EXPECT_EQ(image.pixel(mark_x, 300), rgb(plot_colors::Green));
+    EXPECT_EQ(image.pixel(mark_x, 300), rgb(named_colour::Green));
     // Element 81 is the last one drawn, at x = 81 x 15.1: 81 / 4095 of the error's span
     // above the 50-pixel line; nothing is drawn to its right.
     const double step = index_step(1237, 50);
     const double y = 50 + 81e-6 * (472 / ps->n1_Scale);
     EXPECT_TRUE(crosses_near(image, static_cast<int>(81 * step) - 1, row_of(y, 542),
-                             plot_colors::Red));
+                             named_colour::Red));
     EXPECT_FALSE(crosses_near(image, static_cast<int>(81 * step) + 3, row_of(y, 542),
-                              plot_colors::Red));
+                              named_colour::Red));
 }
 
 TEST(PlotImage, GridOfVeryLowPlotsEnds)
@@ -308,7 +308,7 @@ TEST(PlotImage, CursorLineBeyondThePlotIsLeftOut)
         ps->mouseX_G = static_cast<uint32_t>(x);
         const QImage image = render_plot(*ps);
         for (int column : {0, 1, 1235, 1236}) {
-            EXPECT_NE(image.pixel(column, 300), rgb(plot_colors::DarkBlue)) << x << " " << column;
+            EXPECT_NE(image.pixel(column, 300), rgb(named_colour::DarkBlue)) << x << " " << column;
         }
     }
 }
@@ -334,14 +334,14 @@ TEST(PlotImage, NanAndOverflowingPointsBreakTheCurveButThePassCompletes)
     const int right_x = 1000;
     const double step = index_step(1237, 1);
     EXPECT_TRUE(crosses_near(image, left_x, row_of(50 + (left_x / step) * 1e-6 * band, 542),
-                             plot_colors::Red));
+                             named_colour::Red));
     EXPECT_TRUE(crosses_near(image, right_x, row_of(50 + (right_x / step) * 1e-6 * band, 542),
-                             plot_colors::Red));
+                             named_colour::Red));
     // Nothing Salmon anywhere.
     int salmon = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            salmon += image.pixel(x, y) == rgb(plot_colors::Salmon);
+            salmon += image.pixel(x, y) == rgb(named_colour::Salmon);
         }
     }
     EXPECT_EQ(salmon, 0);

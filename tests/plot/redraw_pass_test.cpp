@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plot_test_widgets.h"
-#include "ui/plot/plot_colors.h"
+#include "ui/named_colours.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(RedrawPass, AfterAComputationScansReadsOutDrawsAndFillsTheFields)
     EXPECT_EQ(w.textBox4.text(), QStringLiteral("8.00000E+001"));
     EXPECT_EQ(w.textBox5.text(), QStringLiteral("1.00000E-001"));
     EXPECT_EQ(w.textBox8.text(), QStringLiteral("9.99000E+000"));
-    EXPECT_EQ(w.shown.pixel(700, 1), plot_colors::DarkBlue.rgba());
+    EXPECT_EQ(w.shown.pixel(700, 1), named_colour::DarkBlue.rgba());
 }
 
 TEST(RedrawPass, CursorMoveReusesTheStoredRanges)
@@ -70,7 +70,7 @@ TEST(RedrawPass, CursorMoveReusesTheStoredRanges)
     EXPECT_TRUE(ps->n4_Sign);
     EXPECT_EQ(w.textBox2.text(), QStringLiteral("1.00000E-004"));
     EXPECT_EQ(w.images_shown, 2);
-    EXPECT_EQ(w.shown.pixel(100, 1), plot_colors::DarkBlue.rgba());
+    EXPECT_EQ(w.shown.pixel(100, 1), named_colour::DarkBlue.rgba());
     EXPECT_EQ(w.label16.text(), QStringLiteral("N: 331"));
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/process_state.h"
+#include "support/file_size_limit.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
 
@@ -109,27 +110,3 @@ private:
     QString previous_folder_;
 };
 
-// Lowers the file size limit while it lives, so that writing a regular file beyond
-// `bytes` fails as on a full disk, for root as well.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_handler_)(int) = nullptr;
-};

@@ -9,7 +9,7 @@
 
 #include "model/process_state.h"
 #include "ui/format/number_format.h"
-#include "ui/plot/plot_colors.h"
+#include "ui/named_colours.h"
 #include "ui/plot/plot_widgets.h"
 #include "ui/plot/safe_convert.h"
 #include "ui/plot/widget_texts.h"
@@ -69,14 +69,14 @@ struct ModeTexts {
 const ModeTexts& mode_texts(bool mode_q)
 {
     static const ModeTexts v_actuated{
-        QStringLiteral("Q, %: {0:F1}"),      plot_colors::DarkRed,
-        QStringLiteral("V, m/min: {0:F1}"),  plot_colors::ForestGreen,
+        QStringLiteral("Q, %: {0:F1}"),      named_colour::DarkRed,
+        QStringLiteral("V, m/min: {0:F1}"),  named_colour::ForestGreen,
         QStringLiteral("D(V), mm: {0:E3}"),  QStringLiteral("V"),
         QStringLiteral("Q"),
     };
     static const ModeTexts q_actuated{
-        QStringLiteral("V, %: {0:F1}"),        plot_colors::ForestGreen,
-        QStringLiteral("Q, m^3/min: {0:E4}"),  plot_colors::DarkRed,
+        QStringLiteral("V, %: {0:F1}"),        named_colour::ForestGreen,
+        QStringLiteral("Q, m^3/min: {0:E4}"),  named_colour::DarkRed,
         QStringLiteral("D(Q), mm: {0:E3}"),    QStringLiteral("Q"),
         QStringLiteral("V"),
     };

@@ -10,7 +10,7 @@
 
 #include "model/process_state.h"
 #include "ui/plot/curve_raster.h"
-#include "ui/plot/plot_colors.h"
+#include "ui/named_colours.h"
 #include "ui/plot/safe_convert.h"
 
 namespace {
@@ -96,7 +96,7 @@ QImage render_plot(const ProcessState& ps)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    painter.setPen(pen(plot_colors::Blue, 1));
+    painter.setPen(pen(named_colour::Blue, 1));
     painter.drawLine(QPoint(0, 0), QPoint(w - 1, 0));
     painter.drawLine(QPoint(0, h - 1), QPoint(w - 1, h - 1));
     const uint32_t g = grid_step(h);
@@ -104,7 +104,7 @@ QImage render_plot(const ProcessState& ps)
         painter.drawLine(QPoint(0, static_cast<int>(y)), QPoint(w - 1, static_cast<int>(y)));
     }
 
-    painter.setPen(pen(plot_colors::DarkBlue, 1));
+    painter.setPen(pen(named_colour::DarkBlue, 1));
     const int cursor_x = static_cast<int32_t>(ps.mouseX_G);
     painter.drawLine(QPoint(cursor_x, 0), QPoint(cursor_x, h - 1));
 
@@ -115,7 +115,7 @@ QImage render_plot(const ProcessState& ps)
     painter.setTransform(flip);
 
     if ((flags & Show_Err) != 0 && ps.Begin_Mark != ps.End_Mark) {
-        painter.setPen(bar_pen(plot_colors::Green, 10));
+        painter.setPen(bar_pen(named_colour::Green, 10));
         painter.drawLine(QPoint(truncate_to_int32(ps.Begin_Mark * step), h - 5),
                          QPoint(truncate_to_int32(ps.End_Mark * step), h - 5));
     }
@@ -124,16 +124,16 @@ QImage render_plot(const ProcessState& ps)
     if ((flags & Show_Out) != 0 && ps.n4_Sign) {
         draw_curve(image, flip,
                    curve_points(ps.data_Point_Kz_out, ps.n4_Scale, ps.min_n4, w, h, step),
-                   plot_colors::Blue, 3);
+                   named_colour::Blue, 3);
     }
     if ((flags & Show_Err) != 0 && ps.n1_Sign) {
         draw_curve(image, flip,
                    curve_points(ps.data_Point_Kx_out, ps.n1_Scale, ps.min_n1, w, h, step),
-                   plot_colors::Red, 2);
+                   named_colour::Red, 2);
     }
     // The actuator and the set ramp share one scale of 4095 codes, so that they can be compared.
-    const QColor& actuator_colour = mode_q ? plot_colors::DarkRed : plot_colors::ForestGreen;
-    const QColor& set_colour = mode_q ? plot_colors::ForestGreen : plot_colors::DarkRed;
+    const QColor& actuator_colour = mode_q ? named_colour::DarkRed : named_colour::ForestGreen;
+    const QColor& set_colour = mode_q ? named_colour::ForestGreen : named_colour::DarkRed;
     if ((flags & Show_Ctrl) != 0 && ps.n2_Sign) {
         draw_curve(image, flip,
                    curve_points(ps.data_Point_Ky_out, Full_Scale, ps.min_n2, w, h, step),
@@ -146,13 +146,13 @@ QImage render_plot(const ProcessState& ps)
     if ((flags & (Show_Ctrl | Show_Set)) != 0 && ps.n5_Sign) {
         draw_curve(image, flip,
                    curve_points(ps.data_Point_Out, ps.n5_Scale, ps.min_n5, w, h, step),
-                   plot_colors::Salmon, 2);
+                   named_colour::Salmon, 2);
     }
 
     painter.begin(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setTransform(flip);
-    painter.setPen(pen(plot_colors::Green, 3));
+    painter.setPen(pen(named_colour::Green, 3));
     const int mark_x = truncate_to_unsigned_pixel((ps.Marker * wd) * ps.Scale_M);
     painter.drawLine(QPoint(mark_x, 0), QPoint(mark_x, h - 1));
 

@@ -10,7 +10,7 @@
 
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
-#include "ui/window/named_colours.h"
+#include "ui/named_colours.h"
 #include "ui/window/plot_surface.h"
 #include "ui/window/raising_button.h"
 #include "ui/window/text_first_check_box.h"
