@@ -1,0 +1,302 @@
+// The fast computation against the straightforward one, bit for bit in every field and every
+// array element (two NaNs count as equal, +0 and -0 do not), on the benchmark sets, edge cases
+// and random parameter sets, on one and on several threads and on every SIMD target that this
+// processor runs.
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench_states.h"
+#include "model/fast_sweep.h"
+#include "model/search_node_mesh.h"
+
+namespace {
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool same_bits(double a, double b)
+{
+    if (std::isnan(a) && std::isnan(b)) {
+        return true;
+    }
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// Every field of the record, so that a stray or a missing write shows wherever it is.
+#define DC_DOUBLE_FIELDS(X)                                                                       \
+    X(D_Ext) X(D_Int) X(Speed_Max) X(D_Int_Err) X(Speed_Max_Err) X(Power_Q_Max_Err) X(P_Factor)   \
+    X(I_Factor) X(D_Factor) X(Marker) X(Weigth) X(Density) X(pid_out_msk) X(sumError)             \
+    X(D_Ext_Last) X(D_Ext_Tmp) X(D_Int_Tmp) X(Speed_Max_Tmp) X(D_Int_Err_Tmp)                     \
+    X(Speed_Max_Err_Tmp) X(Power_Q_Max_Err_Tmp) X(P_Factor_Tmp) X(I_Factor_Tmp) X(D_Factor_Tmp)   \
+    X(Marker_Tmp) X(Weigth_Tmp) X(Density_Tmp) X(pid_out_msk_Tmp) X(sumError_Tmp)                 \
+    X(D_Ext_Last_Tmp) X(Power_Q_Max) X(Limit_Out) X(lastProcessValue) X(maxError) X(maxSumError) \
+    X(Koeff_0) X(Koeff_1) X(D_End) X(D_Int_Err_L) X(f1_Speed_Max) X(f1_Power_Q_Max)              \
+    X(temp_1_pid) X(temp_2_pid) X(Free_Control) X(max_n1) X(min_n1) X(n1_Scale) X(max_n2)        \
+    X(min_n2) X(n2_Scale) X(max_n4) X(min_n4) X(n4_Scale) X(max_n5) X(min_n5) X(n5_Scale)
+#define DC_OTHER_FIELDS(X)                                                                        \
+    X(Select_Graph) X(Scale_M) X(Select_Graph_tmp) X(Scale_M_Tmp) X(Mark) X(Begin_Mark)           \
+    X(End_Mark) X(Run_Calc) X(Redraw_Sign) X(i_mouse) X(Sign_Move) X(mouseX_G) X(mouseY_G)        \
+    X(shift_x) X(shift_y) X(w2_tmp) X(h2_tmp) X(n1_Sign) X(n2_Sign) X(n4_Sign) X(n5_Sign)         \
+    X(nUpDown2_Sign) X(nUpDown3_Sign)
+#define DC_ARRAYS(X)                                                                              \
+    X(data_Point_Kx_out) X(data_Point_Ky_out) X(data_Point_Out) X(data_Point_Control_Error)      \
+    X(data_Point_Kz_out)
+
+// Empty when both records are the same, else the differences (a few per array).
+std::string differences(const ProcessState& expected, const ProcessState& actual)
+{
+    std::ostringstream out;
+    out.precision(17);
+#define DC_CHECK_DOUBLE(name)                                                        \
+    if (!same_bits(expected.name, actual.name)) {                                     \
+        out << #name << ": " << expected.name << " vs " << actual.name << '\n';       \
+    }
+#define DC_CHECK_OTHER(name)                                                          \
+    if (expected.name != actual.name) {                                               \
+        out << #name << ": " << +expected.name << " vs " << +actual.name << '\n';     \
+    }
+#define DC_CHECK_ARRAY(name)                                                                  \
+    for (int i = 0, shown = 0; i < Array_Size && shown < 3; ++i) {                             \
+        if (!same_bits(expected.name[i], actual.name[i])) {                                    \
+            out << #name << '[' << i << "]: " << expected.name[i] << " vs " << actual.name[i]  \
+                << '\n';                                                                       \
+            ++shown;                                                                           \
+        }                                                                                      \
+    }
+    DC_DOUBLE_FIELDS(DC_CHECK_DOUBLE)
+    DC_OTHER_FIELDS(DC_CHECK_OTHER)
+    DC_ARRAYS(DC_CHECK_ARRAY)
+#undef DC_CHECK_DOUBLE
+#undef DC_CHECK_OTHER
+#undef DC_CHECK_ARRAY
+    return out.str();
+}
+
+// The sanitizer build runs the straightforward computation many times slower; it gets fewer
+// random sets (set by the build).
+#ifdef DC_FAST_SWEEP_FEW_CASES
+constexpr int Random_Sets = 3;
+#else
+constexpr int Random_Sets = 40;
+#endif
+
+std::unique_ptr<ProcessState> copy_of(const ProcessState& ps) { return std::make_unique<ProcessState>(ps); }
+
+// Thread counts to try: one, a few, and all the processors.
+std::vector<unsigned> thread_counts()
+{
+    std::vector<unsigned> counts{1, 3, fast_sweep_default_threads()};
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    return counts;
+}
+
+// Runs the reference once and the fast computation on each thread count from the same start,
+// then both once more from where each ended (the carried values), and compares every time.
+void expect_same_as_reference(const ProcessState& initial, const std::string& what, int rounds = 2)
+{
+    auto expected = copy_of(initial);
+    std::vector<std::unique_ptr<ProcessState>> fast;
+    const std::vector<unsigned> counts = thread_counts();
+    for (size_t i = 0; i < counts.size(); ++i) {
+        fast.push_back(copy_of(initial));
+    }
+    for (int round = 1; round <= rounds; ++round) {
+        const bool ran = Search_Node_Mesh_Reference(*expected);
+        for (size_t i = 0; i < counts.size(); ++i) {
+            EXPECT_EQ(ran, Search_Node_Mesh_Fast(*fast[i], counts[i]));
+            const std::string diff = differences(*expected, *fast[i]);
+            EXPECT_TRUE(diff.empty()) << what << ", round " << round << ", " << counts[i]
+                                      << " thread(s):\n" << diff;
+        }
+        // The next computation starts where the window would leave it.
+        expected->Redraw_Sign = false;
+        for (auto& ps : fast) {
+            ps->Redraw_Sign = false;
+        }
+    }
+}
+
+std::unique_ptr<ProcessState> bench_set(bool mode_q)
+{
+    auto ps = std::make_unique<ProcessState>();
+    if (mode_q) {
+        load_q_actuated_set(*ps);
+    } else {
+        load_v_actuated_set(*ps);
+    }
+    return ps;
+}
+
+void derive(ProcessState& ps)
+{
+    ps.Power_Q_Max = (ps.Weigth / (ps.Density * 1000)) / 60;
+    ps.Mark = code_from_double(round_half_up(ps.Marker * Full_Scale));
+    ps.Redraw_Sign = false;
+}
+
+TEST(FastSweep, BenchmarkSetsMatchOnEveryThreadCount)
+{
+    for (const bool mode_q : {false, true}) {
+        expect_same_as_reference(*bench_set(mode_q), mode_q ? "Q-actuated set" : "V-actuated set");
+    }
+}
+
+// The processor's SIMD targets each compute the lanes; all must give the reference's bits.
+TEST(FastSweep, EverySimdTargetMatches)
+{
+    for (const bool mode_q : {false, true}) {
+        auto initial = bench_set(mode_q);
+        initial->D_Ext_Last = 3.55;
+        initial->sumError = 0.01;
+        initial->pid_out_msk = 0.5;
+        auto expected = copy_of(*initial);
+        Search_Node_Mesh_Reference(*expected);
+        for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            for (const unsigned threads : {1u, fast_sweep_default_threads()}) {
+                auto fast = copy_of(*initial);
+                Search_Node_Mesh_Fast(*fast, threads);
+                const std::string diff = differences(*expected, *fast);
+                EXPECT_TRUE(diff.empty()) << hwy::TargetName(target) << ", mode_q " << mode_q
+                                          << ", " << threads << " thread(s):\n" << diff;
+            }
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+TEST(FastSweep, PendingRedrawTouchesNothing)
+{
+    auto initial = bench_set(false);
+    initial->Redraw_Sign = true;
+    initial->Run_Calc = 1;
+    auto fast = copy_of(*initial);
+    EXPECT_FALSE(Search_Node_Mesh_Fast(*fast, fast_sweep_default_threads()));
+    EXPECT_EQ(differences(*initial, *fast), "");
+    EXPECT_FALSE(Search_Node_Mesh(*fast));
+    EXPECT_EQ(differences(*initial, *fast), "");
+}
+
+TEST(FastSweep, WindowEntryPointIsTheFastComputation)
+{
+    auto initial = bench_set(true);
+    auto expected = copy_of(*initial);
+    auto actual = copy_of(*initial);
+    ASSERT_TRUE(Search_Node_Mesh_Reference(*expected));
+    ASSERT_TRUE(Search_Node_Mesh(*actual));
+    EXPECT_EQ(differences(*expected, *actual), "");
+}
+
+struct EdgeCase {
+    const char* name;
+    void (*change)(ProcessState&);
+};
+
+// Edge cases of the plant, the controller and the carried values, each in both modes and
+// with the controller on and off.
+const EdgeCase edge_cases[] = {
+    {"plain", [](ProcessState&) {}},
+    {"output 0", [](ProcessState& ps) { ps.Weigth = 0; derive(ps); }},
+    {"output infinite", [](ProcessState& ps) { ps.Density = 0; derive(ps); }},
+    {"output NaN", [](ProcessState& ps) { ps.Weigth = 0; ps.Density = 0; derive(ps); }},
+    {"Mark 0", [](ProcessState& ps) { ps.Marker = 0; derive(ps); }},
+    {"Mark 4095", [](ProcessState& ps) { ps.Marker = 1; derive(ps); }},
+    {"no bore, Mark 0 (D_End 0)", [](ProcessState& ps) { ps.D_Int = 0; ps.D_Int_Err = 0; ps.Marker = 0; derive(ps); }},
+    {"carried NaN diameter", [](ProcessState& ps) { ps.D_Ext_Last = NaN; }},
+    {"carried infinite diameter", [](ProcessState& ps) { ps.D_Ext_Last = Inf; }},
+    {"carried -infinite diameter, Kd 0", [](ProcessState& ps) { ps.D_Ext_Last = -Inf; ps.D_Factor = 0; }},
+    {"carried NaN integrator and output", [](ProcessState& ps) { ps.sumError = NaN; ps.pid_out_msk = NaN; }},
+    {"carried infinite integrator", [](ProcessState& ps) { ps.sumError = Inf; ps.pid_out_msk = -Inf; }},
+    {"carried output 0.5", [](ProcessState& ps) { ps.pid_out_msk = 0.5; ps.sumError = -0.02; }},
+    {"Kp 0", [](ProcessState& ps) { ps.P_Factor = 0; }},
+    {"Ki 0", [](ProcessState& ps) { ps.I_Factor = 0; }},
+    {"all gains 0", [](ProcessState& ps) { ps.P_Factor = 0; ps.I_Factor = 0; ps.D_Factor = 0; }},
+    {"high gains", [](ProcessState& ps) { ps.P_Factor = 4999; ps.I_Factor = 4999; ps.D_Factor = 999; }},
+    // The actuator cannot reach the set point at the top: saturation at code 4095.
+    {"shortfall at the top", [](ProcessState& ps) { ps.Speed_Max = 5; ps.Weigth = 1000; ps.Density = 0.9; derive(ps); }},
+    // Codes near 0 at the bottom, and a plant far from the nominal one.
+    {"low codes, large deviations", [](ProcessState& ps) {
+         ps.Speed_Max = 500; ps.Weigth = 5; ps.D_Int_Err = -25; ps.Speed_Max_Err = 25; ps.Power_Q_Max_Err = -25; derive(ps); }},
+};
+
+TEST(FastSweep, EdgeCasesMatch)
+{
+    for (const EdgeCase& edge : edge_cases) {
+        for (const bool mode_q : {false, true}) {
+            for (const bool pid_on : {true, false}) {
+                auto ps = bench_set(mode_q);
+                edge.change(*ps);
+                ps->Select_Graph = (mode_q ? Mode_Q : 0) | (pid_on ? Pid_On : 0);
+                expect_same_as_reference(*ps, std::string(edge.name) + (mode_q ? ", Q" : ", V") +
+                                                  (pid_on ? ", controller on" : ", controller off"),
+                                         1);
+            }
+        }
+    }
+}
+
+// A value of a spin box: a whole number of its steps within its range.
+double spin_value(std::mt19937_64& random, double minimum, double maximum, double step)
+{
+    const auto steps = static_cast<int64_t>(std::llround((maximum - minimum) / step));
+    std::uniform_int_distribution<int64_t> pick(0, steps);
+    return minimum + static_cast<double>(pick(random)) * step;
+}
+
+TEST(FastSweep, RandomParameterSetsMatch)
+{
+    std::mt19937_64 random(20240611);
+    std::uniform_int_distribution<int> coin(0, 1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int n = 0; n < Random_Sets; ++n) {
+        auto ps = std::make_unique<ProcessState>();
+        ps->Select_Graph = (coin(random) ? Mode_Q : 0) | (n % 4 != 3 ? Pid_On : 0);
+        ps->D_Ext = spin_value(random, 0.1, 99.99, 0.01);
+        ps->D_Int = std::min(spin_value(random, 0, 99.98, 0.01), ps->D_Ext - 0.01);
+        if (coin(random)) {  // thin walls are as common as thick ones
+            ps->D_Int = std::max(0.0, ps->D_Ext * unit(random));
+        }
+        ps->Speed_Max = spin_value(random, 0.1, 500, 0.1);
+        ps->D_Int_Err = spin_value(random, -25, 25, 0.1);
+        ps->Speed_Max_Err = spin_value(random, -25, 25, 0.1);
+        ps->Power_Q_Max_Err = spin_value(random, -25, 25, 0.1);
+        ps->P_Factor = spin_value(random, 0, coin(random) ? 100 : 4999, 1);
+        ps->I_Factor = spin_value(random, 0, coin(random) ? 200 : 4999, 1);
+        ps->D_Factor = spin_value(random, 0, coin(random) ? 50 : 999, 1);
+        ps->Weigth = spin_value(random, 0, 1000, 0.01);
+        ps->Density = spin_value(random, 0, 100, 0.01);
+        ps->Marker = unit(random);
+        ps->D_Ext_Last = ps->D_Ext * (0.9 + 0.2 * unit(random));
+        ps->sumError = (unit(random) - 0.5) * 0.1;
+        ps->pid_out_msk = (unit(random) - 0.5) * 4;
+        ps->Free_Control = 12.5;
+        derive(*ps);
+        std::ostringstream what;
+        what.precision(17);
+        what << "random set " << n << ": mode " << ps->Select_Graph << " D " << ps->D_Ext << " d "
+             << ps->D_Int << " V " << ps->Speed_Max << " errs " << ps->D_Int_Err << '/'
+             << ps->Speed_Max_Err << '/' << ps->Power_Q_Max_Err << " PID " << ps->P_Factor << '/'
+             << ps->I_Factor << '/' << ps->D_Factor << " W " << ps->Weigth << " rho " << ps->Density
+             << " Mark " << ps->Mark;
+        expect_same_as_reference(*ps, what.str(), 1);
+    }
+}
+
+}  // namespace
