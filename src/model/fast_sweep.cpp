@@ -28,14 +28,15 @@ struct SweepRun {
 // Hands out the next run of set indexes. Those whose base code fails the guard are settled
 // here (-1); the others get their terms of the sweep. It reads only fields that the time
 // response, which runs meanwhile on the calling thread, leaves alone.
-bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch)
+bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted)
 {
     SweepRun& run = *static_cast<SweepRun*>(job.claim_context);
-    const int first = run.next_set_index.fetch_add(Seed_Batch_Capacity, std::memory_order_relaxed);
+    wanted = std::clamp(wanted, 1, Seed_Batch_Capacity);
+    const int first = run.next_set_index.fetch_add(wanted, std::memory_order_relaxed);
     if (first > Full_Scale) {
         return false;
     }
-    const int end = std::min(first + Seed_Batch_Capacity, Full_Scale + 1);
+    const int end = std::min(first + wanted, Full_Scale + 1);
     batch.count = 0;
     for (int k = first; k < end; ++k) {
         const double base_code = run.ps->data_Point_Ky_out[k];

@@ -18,9 +18,17 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // Independent vectors per thread: enough chains in flight to keep the divider and the square
-// root unit busy while each chain waits for its own results.
+// root unit busy while each chain waits for its own results, and no more, so that a thread
+// holds few set indexes at a time and the threads end together.
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+constexpr size_t Vectors_Per_Thread = 2;
+#elif HWY_TARGET == HWY_SCALAR
+constexpr size_t Vectors_Per_Thread = 3;
+#else
 constexpr size_t Vectors_Per_Thread = 4;
+#endif
 constexpr size_t Max_Lanes = Vectors_Per_Thread * HWY_LANES(double);
+static_assert(Max_Lanes <= Seed_Batch_Capacity, "a claim must be able to fill every lane");
 
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
@@ -53,6 +61,8 @@ HWY_INLINE V ClampLikeController(V x, V limit, V negative_limit)
 }
 
 // The lanes' state, one array per quantity so that vector v is the slice [v * N, v * N + N).
+// The lanes in use are always the first ones, so a thread steps only the vectors that hold
+// set indexes when the sweep runs out of them.
 struct LaneState {
     HWY_ALIGN double temp[Max_Lanes];  // temp_1_pid
     HWY_ALIGN double sum[Max_Lanes];   // sumError
@@ -65,7 +75,7 @@ struct LaneState {
     HWY_ALIGN double k1[Max_Lanes];
     HWY_ALIGN double dend[Max_Lanes];
     HWY_ALIGN double active[Max_Lanes];  // all bits set while the lane holds a set index
-    // Written only when a lane of the vector finishes.
+    // Written only for a vector in which a lane finished.
     HWY_ALIGN double output[Max_Lanes];
     HWY_ALIGN double saturated[Max_Lanes];
     HWY_ALIGN double finished[Max_Lanes];
@@ -90,12 +100,12 @@ double AllBits()
 // Hands set indexes to lanes in the order the claims deliver them.
 class SeedFeed {
 public:
-    explicit SeedFeed(const SweepJob& job) : job_(job) {}
+    SeedFeed(const SweepJob& job, int claim_size) : job_(job), claim_size_(claim_size) {}
 
     bool next(SweepLaneSeed& seed)
     {
         while (position_ == batch_.count) {
-            if (exhausted_ || !job_.claim(job_, batch_)) {
+            if (exhausted_ || !job_.claim(job_, batch_, claim_size_)) {
                 exhausted_ = true;
                 return false;
             }
@@ -107,6 +117,7 @@ public:
 
 private:
     const SweepJob& job_;
+    const int claim_size_;
     SweepSeedBatch batch_;
     int position_ = 0;
     bool exhausted_ = false;
@@ -117,7 +128,6 @@ bool FillLane(const SweepJob& job, SeedFeed& feed, LaneState& s, size_t j)
 {
     SweepLaneSeed seed;
     if (!feed.next(seed)) {
-        s.active[j] = 0;
         return false;
     }
     s.k[j] = seed.k;
@@ -132,7 +142,65 @@ bool FillLane(const SweepJob& job, SeedFeed& feed, LaneState& s, size_t j)
     s.hi[j] = 0;
     s.step[j] = 0;
     s.active[j] = AllBits();
+    s.finished[j] = 0;
     return true;
+}
+
+// An idle lane: its arithmetic stays harmless and it never reports.
+void ClearLane(LaneState& s, size_t j)
+{
+    s.k[j] = 0;
+    s.base[j] = s.temp[j] = s.g[j] = s.k1[j] = s.dend[j] = 1;
+    s.sum[j] = s.last[j] = s.lo[j] = s.hi[j] = s.step[j] = 0;
+    s.active[j] = 0;
+    s.finished[j] = 0;
+}
+
+void MoveLane(LaneState& s, size_t from, size_t to)
+{
+    s.k[to] = s.k[from];
+    s.temp[to] = s.temp[from];
+    s.sum[to] = s.sum[from];
+    s.last[to] = s.last[from];
+    s.lo[to] = s.lo[from];
+    s.hi[to] = s.hi[from];
+    s.step[to] = s.step[from];
+    s.base[to] = s.base[from];
+    s.g[to] = s.g[from];
+    s.k1[to] = s.k1[from];
+    s.dend[to] = s.dend[from];
+    s.active[to] = s.active[from];
+    s.output[to] = s.output[from];
+    s.saturated[to] = s.saturated[from];
+    s.finished[to] = s.finished[from];
+    ClearLane(s, from);
+}
+
+// Stores the result of every finished lane of the vector [o, o + N) and gives the lane the next
+// set index; when none is left, the last lane in use moves into the gap.
+void SettleFinishedLanes(const SweepJob& job, SeedFeed& feed, LaneState& s, size_t o, size_t N,
+                         size_t& lanes_in_use)
+{
+    for (size_t j = o; j < o + N && j < lanes_in_use; ++j) {
+        while (j < lanes_in_use && HasBits(s.finished[j])) {
+            const int k = s.k[j];
+            job.amplitude[k] = HasBits(s.saturated[j]) ? -1.0 : s.hi[j] - s.lo[j];
+            job.last_output[k] = s.output[j];
+            if (FillLane(job, feed, s, j)) {
+                break;
+            }
+            const size_t last = --lanes_in_use;
+            if (last == j) {
+                ClearLane(s, j);
+                break;
+            }
+            // A lane of a later vector has not been stepped in this round: nothing to settle.
+            if (last >= o + N) {
+                s.finished[last] = 0;
+            }
+            MoveLane(s, last, j);
+        }
+    }
 }
 
 template <bool Mode_Q>
@@ -165,22 +233,17 @@ void RunLanes(const SweepJob& job)
     const bool use_i = job.I_Factor != 0;
 
     LaneState s;
-    SeedFeed feed(job);
-    size_t active_lanes = 0;
-    for (size_t j = 0; j < lane_count; ++j) {
-        if (FillLane(job, feed, s, j)) {
-            ++active_lanes;
-        } else {
-            // Keep the idle lane's arithmetic harmless.
-            s.k[j] = 0;
-            s.base[j] = s.temp[j] = s.g[j] = s.k1[j] = s.dend[j] = 1;
-            s.sum[j] = s.last[j] = s.lo[j] = s.hi[j] = s.step[j] = 0;
-        }
+    SeedFeed feed(job, static_cast<int>(lane_count));
+    size_t lanes_in_use = 0;
+    while (lanes_in_use < lane_count && FillLane(job, feed, s, lanes_in_use)) {
+        ++lanes_in_use;
+    }
+    for (size_t j = lanes_in_use; j < lane_count; ++j) {
+        ClearLane(s, j);
     }
 
-    while (active_lanes > 0) {
-        for (size_t v = 0; v < Vectors_Per_Thread; ++v) {
-            const size_t o = v * N;
+    while (lanes_in_use > 0) {
+        for (size_t o = 0; o < lanes_in_use; o += N) {
             const V base = hn::Load(d, s.base + o);
             const V step = hn::Add(hn::Load(d, s.step + o), one);
 
@@ -253,17 +316,7 @@ void RunLanes(const SweepJob& job)
                 hn::Store(y, d, s.output + o);
                 hn::Store(hn::VecFromMask(d, saturated), d, s.saturated + o);
                 hn::Store(hn::VecFromMask(d, finished), d, s.finished + o);
-                for (size_t j = o; j < o + N; ++j) {
-                    if (!HasBits(s.finished[j])) {
-                        continue;
-                    }
-                    const int k = s.k[j];
-                    job.amplitude[k] = HasBits(s.saturated[j]) ? -1.0 : s.hi[j] - s.lo[j];
-                    job.last_output[k] = s.output[j];
-                    if (!FillLane(job, feed, s, j)) {
-                        --active_lanes;
-                    }
-                }
+                SettleFinishedLanes(job, feed, s, o, N, lanes_in_use);
             }
         }
     }

@@ -44,9 +44,10 @@ struct SweepJob {
     // Per set index: the result of its last controller call.
     double* last_output = nullptr;
 
-    // Hands out the next set indexes that need a simulation; false when none is left. A batch
-    // may be empty while more follow. Safe to call from several threads at once.
-    bool (*claim)(const SweepJob& job, SweepSeedBatch& batch) = nullptr;
+    // Hands out the next set indexes (up to `wanted`, at most Seed_Batch_Capacity) that need a
+    // simulation; false when none is left. A batch may be empty while more follow. Safe to
+    // call from several threads at once.
+    bool (*claim)(const SweepJob& job, SweepSeedBatch& batch, int wanted) = nullptr;
     void* claim_context = nullptr;
 };
 
