@@ -19,6 +19,7 @@ bool controller_acts(double base_code) { return !(base_code <= 0 || base_code >=
 // Shared by the threads of one sweep; kept for the life of the process so that no computation
 // allocates.
 struct SweepRun {
+    std::atomic<bool> ready{false};  // set once the job below is filled in
     const ProcessState* ps = nullptr;
     std::atomic<int> next_set_index{1};
     SweepJob job;
@@ -50,7 +51,18 @@ bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted)
     return true;
 }
 
-void run_sweep_share(void* context) { run_sweep_lanes(static_cast<SweepRun*>(context)->job); }
+// Helpers are woken before the steady-state stage so that their wake-up overlaps it; they wait
+// here until the job is ready, which takes far less than going back to sleep.
+void run_sweep_share(void* context)
+{
+    SweepRun& run = *static_cast<SweepRun*>(context);
+    while (!run.ready.load(std::memory_order_acquire)) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    run_sweep_lanes(run.job);
+}
 
 // Without the controller every step of a simulation applies the base code, so all diameters
 // of the run are one value d and the amplitude is d - d.
@@ -112,11 +124,18 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
         return false;
     }
     const std::lock_guard<std::mutex> lock(computation_mutex);
+    const bool pid_on = (ps.Select_Graph & Pid_On) != 0;
+    SweepRun& run = sweep_run;
+    FastSweepPool* pool = pid_on && threads > 1 ? &fast_sweep_pool() : nullptr;
+    const unsigned helpers = pool != nullptr ? std::min(threads - 1, pool->helper_count()) : 0;
+    if (helpers > 0) {
+        pool->start(helpers, run_sweep_share, &run);
+    }
+
     steady_state_characteristics(ps);
     const CarriedStart start = prepare_closed_loop(ps);
 
     const bool mode_q = (ps.Select_Graph & Mode_Q) != 0;
-    const bool pid_on = (ps.Select_Graph & Pid_On) != 0;
     const double inner_area = real_inner_area(ps);
     ps.data_Point_Control_Error[0] = ps.D_Ext_Last;
     const int last_acting = pid_on ? last_acting_set_index(ps) : 0;
@@ -125,23 +144,18 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
         sweep_without_controller(ps, mode_q, inner_area);
         time_response_and_finish(ps, start);
     } else {
-        SweepRun& run = sweep_run;
         run.ps = &ps;
         run.next_set_index.store(1, std::memory_order_relaxed);
         run.job = make_job(ps, start, inner_area, run);
         run.job.amplitude = ps.data_Point_Control_Error;
-
-        FastSweepPool* pool = threads > 1 ? &fast_sweep_pool() : nullptr;
-        const unsigned helpers = pool != nullptr ? std::min(threads - 1, pool->helper_count()) : 0;
-        if (helpers > 0) {
-            pool->start(helpers, run_sweep_share, &run);
-        }
+        run.ready.store(true, std::memory_order_release);
         // The time response needs nothing of the sweep: it runs while the helpers sweep.
         time_response_and_finish(ps, start);
         run_sweep_share(&run);
         if (helpers > 0) {
             pool->wait();
         }
+        run.ready.store(false, std::memory_order_relaxed);
     }
 
     // An amplitude of exactly 0 takes the element of the index below, in ascending order.
@@ -156,7 +170,7 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
     // Free_Control holds the last controller call that passed the guard; when the time
     // response had none, that call was the sweep's.
     if (last_acting != 0 && !controller_acts(ps.Limit_Out)) {
-        ps.Free_Control = (sweep_run.last_output[last_acting] * 100) / Full_Scale;
+        ps.Free_Control = (run.last_output[last_acting] * 100) / Full_Scale;
     }
     return true;
 }

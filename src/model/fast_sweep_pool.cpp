@@ -4,15 +4,8 @@
 
 #include <algorithm>
 
-namespace {
-constexpr uint32_t Count_Bits = 8;
-constexpr uint32_t Count_Mask = (1u << Count_Bits) - 1;
-constexpr unsigned Max_Helpers = Count_Mask;
-}  // namespace
-
-FastSweepPool::FastSweepPool(unsigned helper_count)
+FastSweepPool::FastSweepPool(unsigned helper_count) : slots_(new WakeSlot[helper_count])
 {
-    helper_count = std::min(helper_count, Max_Helpers);
     threads_.reserve(helper_count);
     for (unsigned i = 0; i < helper_count; ++i) {
         threads_.emplace_back([this, i] { helper_loop(i); });
@@ -22,8 +15,10 @@ FastSweepPool::FastSweepPool(unsigned helper_count)
 FastSweepPool::~FastSweepPool()
 {
     stopping_.store(true, std::memory_order_release);
-    run_word_.fetch_add(1u << Count_Bits, std::memory_order_release);
-    run_word_.notify_all();
+    for (unsigned i = 0; i < helper_count(); ++i) {
+        slots_[i].run.fetch_add(1, std::memory_order_release);
+        slots_[i].run.notify_one();
+    }
     for (std::thread& thread : threads_) {
         thread.join();
     }
@@ -31,14 +26,20 @@ FastSweepPool::~FastSweepPool()
 
 void FastSweepPool::start(unsigned helpers, void (*work)(void*), void* context)
 {
-    helpers = std::min(helpers, helper_count());
+    active_ = std::min(helpers, helper_count());
     work_ = work;
     context_ = context;
-    pending_.store(helpers, std::memory_order_relaxed);
-    const uint32_t run = (run_word_.load(std::memory_order_relaxed) >> Count_Bits) + 1;
-    run_word_.store((run << Count_Bits) | helpers, std::memory_order_release);
-    if (helpers > 0) {
-        run_word_.notify_all();
+    ++run_;
+    pending_.store(active_, std::memory_order_relaxed);
+    wake(0);
+    wake(1);
+}
+
+void FastSweepPool::wake(unsigned index)
+{
+    if (index < active_) {
+        slots_[index].run.store(run_, std::memory_order_release);
+        slots_[index].run.notify_one();
     }
 }
 
@@ -54,16 +55,16 @@ void FastSweepPool::helper_loop(unsigned index)
 {
     uint32_t seen = 0;
     for (;;) {
-        run_word_.wait(seen, std::memory_order_acquire);
-        seen = run_word_.load(std::memory_order_acquire);
+        slots_[index].run.wait(seen, std::memory_order_acquire);
+        seen = slots_[index].run.load(std::memory_order_acquire);
         if (stopping_.load(std::memory_order_acquire)) {
             return;
         }
-        if (index < (seen & Count_Mask)) {
-            work_(context_);
-            if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                pending_.notify_one();
-            }
+        wake(2 * index + 2);
+        wake(2 * index + 3);
+        work_(context_);
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            pending_.notify_one();
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,15 +24,22 @@ public:
     void wait();
 
 private:
+    // Each helper sleeps on its own word. Waking a thread costs the waker a system call, so
+    // the caller wakes two helpers and every woken helper wakes two more.
+    struct alignas(64) WakeSlot {
+        std::atomic<uint32_t> run{0};
+    };
+
+    void wake(unsigned index);
     void helper_loop(unsigned index);
 
-    // One word so that a helper always reads a run number and its helper count together:
-    // run number in the high 24 bits, helper count in the low 8.
-    std::atomic<uint32_t> run_word_{0};
-    std::atomic<uint32_t> pending_{0};
-    std::atomic<bool> stopping_{false};
+    uint32_t run_ = 0;
+    unsigned active_ = 0;
     void (*work_)(void*) = nullptr;
     void* context_ = nullptr;
+    std::atomic<uint32_t> pending_{0};
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<WakeSlot[]> slots_;
     std::vector<std::thread> threads_;
 };
 

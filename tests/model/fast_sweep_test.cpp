@@ -6,6 +6,7 @@
 #include <hwy/targets.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -236,21 +237,31 @@ const EdgeCase edge_cases[] = {
          ps.Speed_Max = 500; ps.Weigth = 5; ps.D_Int_Err = -25; ps.Speed_Max_Err = 25; ps.Power_Q_Max_Err = -25; derive(ps); }},
 };
 
-TEST(FastSweep, EdgeCasesMatch)
+class FastSweepEdgeCase : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(FastSweepEdgeCase, MatchesInBothModesWithAndWithoutController)
 {
-    for (const EdgeCase& edge : edge_cases) {
-        for (const bool mode_q : {false, true}) {
-            for (const bool pid_on : {true, false}) {
-                auto ps = bench_set(mode_q);
-                edge.change(*ps);
-                ps->Select_Graph = (mode_q ? Mode_Q : 0) | (pid_on ? Pid_On : 0);
-                expect_same_as_reference(*ps, std::string(edge.name) + (mode_q ? ", Q" : ", V") +
-                                                  (pid_on ? ", controller on" : ", controller off"),
-                                         1);
-            }
+    const EdgeCase& edge = GetParam();
+    for (const bool mode_q : {false, true}) {
+        for (const bool pid_on : {true, false}) {
+            auto ps = bench_set(mode_q);
+            edge.change(*ps);
+            ps->Select_Graph = (mode_q ? Mode_Q : 0) | (pid_on ? Pid_On : 0);
+            expect_same_as_reference(*ps, std::string(edge.name) + (mode_q ? ", Q" : ", V") +
+                                              (pid_on ? ", controller on" : ", controller off"),
+                                     1);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FastSweep, FastSweepEdgeCase, ::testing::ValuesIn(edge_cases),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != 0; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
 
 // A value of a spin box: a whole number of its steps within its range.
 double spin_value(std::mt19937_64& random, double minimum, double maximum, double step)
@@ -260,43 +271,75 @@ double spin_value(std::mt19937_64& random, double minimum, double maximum, doubl
     return minimum + static_cast<double>(pick(random)) * step;
 }
 
-TEST(FastSweep, RandomParameterSetsMatch)
+// Random parameter sets. Every fifth takes each spin box anywhere in its range, which mostly
+// saturates everywhere; the others take a plant whose actuator reaches the set point over much
+// of the scale and gains around those of a working loop, so that long runs, the noise and the
+// stable range's edges come into play. Some run without the controller.
+std::unique_ptr<ProcessState> random_set(int n)
 {
-    std::mt19937_64 random(20240611);
+    std::mt19937_64 random(0x5eed0000u + static_cast<unsigned>(n));
     std::uniform_int_distribution<int> coin(0, 1);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (int n = 0; n < Random_Sets; ++n) {
-        auto ps = std::make_unique<ProcessState>();
-        ps->Select_Graph = (coin(random) ? Mode_Q : 0) | (n % 4 != 3 ? Pid_On : 0);
-        ps->D_Ext = spin_value(random, 0.1, 99.99, 0.01);
-        ps->D_Int = std::min(spin_value(random, 0, 99.98, 0.01), ps->D_Ext - 0.01);
-        if (coin(random)) {  // thin walls are as common as thick ones
-            ps->D_Int = std::max(0.0, ps->D_Ext * unit(random));
-        }
-        ps->Speed_Max = spin_value(random, 0.1, 500, 0.1);
+    auto ps = std::make_unique<ProcessState>();
+    const bool mode_q = coin(random) != 0;
+    ps->Select_Graph = (mode_q ? Mode_Q : 0) | (n % 7 != 3 ? Pid_On : 0);
+    ps->D_Ext = spin_value(random, 0.1, 99.99, 0.01);
+    ps->D_Int = std::min(spin_value(random, 0, 99.98, 0.01), ps->D_Ext - 0.01);
+    if (coin(random) != 0) {  // thick walls as well as thin ones
+        ps->D_Int = std::floor(ps->D_Ext * unit(random) * 100) / 100;
+    }
+    ps->Speed_Max = spin_value(random, 0.1, 500, 0.1);
+    ps->Marker = unit(random);
+    ps->D_Ext_Last = ps->D_Ext * (0.9 + 0.2 * unit(random));
+    ps->sumError = (unit(random) - 0.5) * 0.1;
+    ps->pid_out_msk = (unit(random) - 0.5) * 4;
+    ps->Free_Control = 12.5;
+    if (n % 5 == 0) {
         ps->D_Int_Err = spin_value(random, -25, 25, 0.1);
         ps->Speed_Max_Err = spin_value(random, -25, 25, 0.1);
         ps->Power_Q_Max_Err = spin_value(random, -25, 25, 0.1);
-        ps->P_Factor = spin_value(random, 0, coin(random) ? 100 : 4999, 1);
-        ps->I_Factor = spin_value(random, 0, coin(random) ? 200 : 4999, 1);
-        ps->D_Factor = spin_value(random, 0, coin(random) ? 50 : 999, 1);
+        ps->P_Factor = spin_value(random, 0, 4999, 1);
+        ps->I_Factor = spin_value(random, 0, 4999, 1);
+        ps->D_Factor = spin_value(random, 0, 999, 1);
         ps->Weigth = spin_value(random, 0, 1000, 0.01);
         ps->Density = spin_value(random, 0, 100, 0.01);
-        ps->Marker = unit(random);
-        ps->D_Ext_Last = ps->D_Ext * (0.9 + 0.2 * unit(random));
-        ps->sumError = (unit(random) - 0.5) * 0.1;
-        ps->pid_out_msk = (unit(random) - 0.5) * 4;
-        ps->Free_Control = 12.5;
-        derive(*ps);
-        std::ostringstream what;
-        what.precision(17);
-        what << "random set " << n << ": mode " << ps->Select_Graph << " D " << ps->D_Ext << " d "
-             << ps->D_Int << " V " << ps->Speed_Max << " errs " << ps->D_Int_Err << '/'
-             << ps->Speed_Max_Err << '/' << ps->Power_Q_Max_Err << " PID " << ps->P_Factor << '/'
-             << ps->I_Factor << '/' << ps->D_Factor << " W " << ps->Weigth << " rho " << ps->Density
-             << " Mark " << ps->Mark;
-        expect_same_as_reference(*ps, what.str(), 1);
+    } else {
+        ps->D_Int_Err = spin_value(random, -3, 3, 0.1);
+        ps->Speed_Max_Err = spin_value(random, -5, 5, 0.1);
+        ps->Power_Q_Max_Err = spin_value(random, -5, 5, 0.1);
+        // The fraction of full scale that the actuator needs at the top set index.
+        const double reach = 0.3 + 0.9 * unit(random);
+        const double r_o = ps->D_Ext * 0.0005;
+        const double r_i = ps->D_Int * 0.0005;
+        const double ring_area = (r_o * r_o - r_i * r_i) * Pi;
+        const double output = mode_q ? ring_area * ps->Speed_Max / reach : reach * ring_area * ps->Speed_Max;
+        ps->Density = spin_value(random, 0.5, 2.5, 0.01);
+        ps->Weigth = std::clamp(std::round(output * 60 * ps->Density * 1000 * 100) / 100, 0.01, 1000.0);
+        const double scale = 3.6 / ps->D_Ext;
+        auto gain = [&](double top) { return std::floor(unit(random) * unit(random) * top * scale); };
+        ps->P_Factor = gain(100);
+        ps->I_Factor = gain(500);
+        ps->D_Factor = gain(50);
     }
+    derive(*ps);
+    return ps;
 }
+
+class FastSweepRandomSet : public ::testing::TestWithParam<int> {};
+
+TEST_P(FastSweepRandomSet, Matches)
+{
+    const auto ps = random_set(GetParam());
+    std::ostringstream what;
+    what.precision(17);
+    what << "random set " << GetParam() << ": mode " << ps->Select_Graph << " D " << ps->D_Ext
+         << " d " << ps->D_Int << " V " << ps->Speed_Max << " errs " << ps->D_Int_Err << '/'
+         << ps->Speed_Max_Err << '/' << ps->Power_Q_Max_Err << " PID " << ps->P_Factor << '/'
+         << ps->I_Factor << '/' << ps->D_Factor << " W " << ps->Weigth << " rho " << ps->Density
+         << " Mark " << ps->Mark;
+    expect_same_as_reference(*ps, what.str(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FastSweep, FastSweepRandomSet, ::testing::Range(0, Random_Sets));
 
 }  // namespace
