@@ -6,6 +6,7 @@
 #include <hwy/targets.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,11 @@
 #include <vector>
 
 #include "bench_states.h"
+#include "model/closed_loop.h"
 #include "model/fast_sweep.h"
+#include "model/fast_sweep_lanes.h"
+#include "model/pid_controller.h"
+#include "model/steady_state.h"
 #include "model/search_node_mesh.h"
 
 namespace {
@@ -93,8 +98,10 @@ std::string differences(const ProcessState& expected, const ProcessState& actual
 // random sets (set by the build).
 #ifdef DC_FAST_SWEEP_FEW_CASES
 constexpr int Random_Sets = 3;
+constexpr int Lane_Test_Sets[] = {-1, 1};
 #else
 constexpr int Random_Sets = 40;
+constexpr int Lane_Test_Sets[] = {-2, -1, 1, 2, 4, 6};  // negative: the benchmark sets
 #endif
 
 std::unique_ptr<ProcessState> copy_of(const ProcessState& ps) { return std::make_unique<ProcessState>(ps); }
@@ -236,6 +243,138 @@ const EdgeCase edge_cases[] = {
     {"low codes, large deviations", [](ProcessState& ps) {
          ps.Speed_Max = 500; ps.Weigth = 5; ps.D_Int_Err = -25; ps.Speed_Max_Err = 25; ps.Power_Q_Max_Err = -25; derive(ps); }},
 };
+
+std::unique_ptr<ProcessState> random_set(int n);
+
+// One set index of the sweep as the straightforward computation runs it: the raw amplitude
+// (-1 when saturated) and the result of the last controller call, which the lanes must give
+// to the last bit (the whole computation shows that result only in Free_Control).
+struct SetIndexOutcome {
+    double amplitude;
+    double last_output;
+};
+
+SetIndexOutcome straightforward_set_index(ProcessState& ps, int k, CarriedStart start, bool mode_q,
+                                          double inner_area)
+{
+    double run[2048];
+    uint32_t saturated = 0;
+    ps.sumError = start.s0;
+    ps.pid_out_msk = start.p0;
+    ps.lastProcessValue = ps.D_Ext_Last;
+    ps.Limit_Out = ps.data_Point_Ky_out[k];
+    ps.temp_1_pid = ps.Limit_Out;
+    const LoopTerms terms = sweep_terms(ps, k);
+    ps.Koeff_1 = terms.Koeff_1;
+    ps.D_End = terms.D_End;
+    for (int s = 1; s <= 2047; ++s) {
+        ps.temp_1_pid = applied_code(ps.temp_1_pid);
+        run[s] = plant_diameter(mode_q, ps.temp_1_pid, terms.g, ps.f1_Speed_Max, ps.f1_Power_Q_Max,
+                                inner_area);
+        ps.temp_1_pid = pid_Controller(ps, ps.D_Ext, run[s], saturated) + ps.Limit_Out;
+        if (saturated != 0) {
+            return {-1, ps.pid_out_msk};
+        }
+    }
+    double lo = run[1024];
+    double hi = run[1024];
+    for (int s = 1025; s <= 2047; ++s) {
+        lo = run[s] < lo ? run[s] : lo;
+        hi = run[s] > hi ? run[s] : hi;
+    }
+    return {hi - lo, ps.pid_out_msk};
+}
+
+struct LaneTestClaims {
+    const ProcessState* ps;
+    std::atomic<int> next{1};
+};
+
+bool claim_for_test(const SweepJob& job, SweepSeedBatch& batch, int wanted)
+{
+    auto& claims = *static_cast<LaneTestClaims*>(job.claim_context);
+    const int first = claims.next.fetch_add(wanted);
+    if (first > Full_Scale) {
+        return false;
+    }
+    batch.count = 0;
+    for (int k = first; k < std::min(first + wanted, Full_Scale + 1); ++k) {
+        const double base = claims.ps->data_Point_Ky_out[k];
+        if (base <= 0 || base >= Full_Scale) {
+            job.amplitude[k] = -1;
+            job.last_output[k] = NaN;  // no controller call acts here
+            continue;
+        }
+        const LoopTerms terms = sweep_terms(*claims.ps, k);
+        batch.seeds[batch.count++] = {k, base, terms.g, terms.Koeff_1, terms.D_End};
+    }
+    return true;
+}
+
+// Every lane's amplitude and last controller result against the straightforward run of its
+// set index, on every SIMD target.
+TEST(FastSweepLanes, EveryLaneEndsWithTheStraightforwardBits)
+{
+    for (const int set : Lane_Test_Sets) {
+        auto ps = set < 0 ? bench_set(set == -1) : random_set(set);
+        ps->Select_Graph |= Pid_On;
+        ps->D_Ext_Last = ps->D_Ext * 0.98;
+        ps->sumError = 0.003;
+        steady_state_characteristics(*ps);
+        const CarriedStart start = prepare_closed_loop(*ps);
+        const bool mode_q = (ps->Select_Graph & Mode_Q) != 0;
+        const double inner_area = real_inner_area(*ps);
+
+        std::vector<double> amplitude(Array_Size);
+        std::vector<double> last_output(Array_Size);
+        SweepJob job;
+        job.mode_q = mode_q;
+        job.D_Ext = ps->D_Ext;
+        job.P_Factor = ps->P_Factor;
+        job.I_Factor = ps->I_Factor;
+        job.D_Factor = ps->D_Factor;
+        job.maxError = ps->maxError;
+        job.maxSumError = ps->maxSumError;
+        job.Koeff_0 = ps->Koeff_0;
+        job.f1_Speed_Max = ps->f1_Speed_Max;
+        job.f1_Power_Q_Max = ps->f1_Power_Q_Max;
+        job.inner_area = inner_area;
+        job.s0 = start.s0;
+        job.D_Ext_Last = ps->D_Ext_Last;
+        job.amplitude = amplitude.data();
+        job.last_output = last_output.data();
+        job.claim = claim_for_test;
+
+        auto scratch = copy_of(*ps);
+        std::vector<SetIndexOutcome> expected(Array_Size);
+        for (int k = 1; k <= Full_Scale; ++k) {
+            const double base = ps->data_Point_Ky_out[k];
+            expected[k] = base <= 0 || base >= Full_Scale
+                              ? SetIndexOutcome{-1, NaN}
+                              : straightforward_set_index(*scratch, k, start, mode_q, inner_area);
+        }
+        for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            LaneTestClaims claims{ps.get()};
+            job.claim_context = &claims;
+            std::fill(amplitude.begin(), amplitude.end(), 0.0);
+            std::fill(last_output.begin(), last_output.end(), 0.0);
+            run_sweep_lanes(job);
+            int shown = 0;
+            for (int k = 1; k <= Full_Scale && shown < 3; ++k) {
+                if (!same_bits(expected[k].amplitude, amplitude[k]) ||
+                    !same_bits(expected[k].last_output, last_output[k])) {
+                    ADD_FAILURE() << hwy::TargetName(target) << ", set " << set << ", k " << k
+                                  << ": amplitude " << expected[k].amplitude << " vs " << amplitude[k]
+                                  << ", output " << expected[k].last_output << " vs "
+                                  << last_output[k];
+                    ++shown;
+                }
+            }
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
 
 class FastSweepEdgeCase : public ::testing::TestWithParam<EdgeCase> {};
 
