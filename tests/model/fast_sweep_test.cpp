@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "bench_states.h"
 #include "model/closed_loop.h"
 #include "model/fast_sweep.h"
@@ -187,6 +188,19 @@ TEST(FastSweep, EverySimdTargetMatches)
             }
         }
         hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+TEST(FastSweep, ComputationAllocatesNothing)
+{
+    auto initial = bench_set(false);
+    auto ps = copy_of(*initial);
+    Search_Node_Mesh_Fast(*ps, fast_sweep_default_threads());  // the helper threads start once
+    for (const unsigned threads : {1u, fast_sweep_default_threads()}) {
+        *ps = *initial;
+        start_counting_allocations();
+        Search_Node_Mesh_Fast(*ps, threads);
+        EXPECT_EQ(stop_counting_allocations(), 0) << threads << " thread(s)";
     }
 }
 
