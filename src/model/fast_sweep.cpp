@@ -16,11 +16,16 @@ namespace {
 // The controller's base-code guard: a base code at either end saturates at the first step.
 bool controller_acts(double base_code) { return !(base_code <= 0 || base_code >= Full_Scale); }
 
-// Shared by the threads of one sweep; kept for the life of the process so that no computation
-// allocates.
+// The steady-state stage is shared out in runs of this many indexes.
+constexpr int Steady_State_Chunk = 256;
+
+// Shared by the threads of one computation; kept for the life of the process so that no
+// computation allocates.
 struct SweepRun {
+    ProcessState* ps = nullptr;
+    std::atomic<int> next_steady_index{0};
+    std::atomic<int> steady_indexes_done{0};
     std::atomic<bool> ready{false};  // set once the job below is filled in
-    const ProcessState* ps = nullptr;
     std::atomic<int> next_set_index{1};
     SweepJob job;
     double last_output[Array_Size] = {};
@@ -51,15 +56,36 @@ bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted)
     return true;
 }
 
-// Helpers are woken before the steady-state stage so that their wake-up overlaps it; they wait
-// here until the job is ready, which takes far less than going back to sleep.
-void run_sweep_share(void* context)
+void pause_briefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Every index of the steady-state stage depends only on the parameters, so the threads take
+// runs of indexes as they come.
+void run_steady_state_share(SweepRun& run)
+{
+    for (;;) {
+        const int begin = run.next_steady_index.fetch_add(Steady_State_Chunk, std::memory_order_relaxed);
+        if (begin >= Array_Size) {
+            return;
+        }
+        const int end = std::min(begin + Steady_State_Chunk, Array_Size);
+        steady_state_range(*run.ps, begin, end);
+        run.steady_indexes_done.fetch_add(end - begin, std::memory_order_release);
+    }
+}
+
+// A helper's part: steady-state indexes, then, once the calling thread has the sweep's job
+// ready (a few microseconds, far less than sleeping and waking again), set indexes.
+void run_helper_share(void* context)
 {
     SweepRun& run = *static_cast<SweepRun*>(context);
+    run_steady_state_share(run);
     while (!run.ready.load(std::memory_order_acquire)) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        pause_briefly();
     }
     run_sweep_lanes(run.job);
 }
@@ -126,14 +152,23 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
     const std::lock_guard<std::mutex> lock(computation_mutex);
     const bool pid_on = (ps.Select_Graph & Pid_On) != 0;
     SweepRun& run = sweep_run;
+    run.ps = &ps;
+    run.next_steady_index.store(0, std::memory_order_relaxed);
+    run.steady_indexes_done.store(0, std::memory_order_relaxed);
     FastSweepPool* pool = pid_on && threads > 1 ? &fast_sweep_pool() : nullptr;
     const unsigned helpers = pool != nullptr ? std::min(threads - 1, pool->helper_count()) : 0;
     if (helpers > 0) {
-        pool->start(helpers, run_sweep_share, &run);
+        pool->start(helpers, run_helper_share, &run);
     }
 
-    steady_state_characteristics(ps);
+    // The preparation touches no field that the steady-state stage reads or writes, so it may
+    // come first while the helpers start on that stage.
     const CarriedStart start = prepare_closed_loop(ps);
+    run_steady_state_share(run);
+    while (run.steady_indexes_done.load(std::memory_order_acquire) < Array_Size) {
+        pause_briefly();
+    }
+    ps.data_Point_Out[0] = ps.data_Point_Out[1];
 
     const bool mode_q = (ps.Select_Graph & Mode_Q) != 0;
     const double inner_area = real_inner_area(ps);
@@ -144,14 +179,13 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
         sweep_without_controller(ps, mode_q, inner_area);
         time_response_and_finish(ps, start);
     } else {
-        run.ps = &ps;
         run.next_set_index.store(1, std::memory_order_relaxed);
         run.job = make_job(ps, start, inner_area, run);
         run.job.amplitude = ps.data_Point_Control_Error;
         run.ready.store(true, std::memory_order_release);
         // The time response needs nothing of the sweep: it runs while the helpers sweep.
         time_response_and_finish(ps, start);
-        run_sweep_share(&run);
+        run_sweep_lanes(run.job);
         if (helpers > 0) {
             pool->wait();
         }
