@@ -56,13 +56,6 @@ bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted)
     return true;
 }
 
-void pause_briefly()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // Every index of the steady-state stage depends only on the parameters, so the threads take
 // runs of indexes as they come.
 void run_steady_state_share(SweepRun& run)
@@ -74,19 +67,20 @@ void run_steady_state_share(SweepRun& run)
         }
         const int end = std::min(begin + Steady_State_Chunk, Array_Size);
         steady_state_range(*run.ps, begin, end);
-        run.steady_indexes_done.fetch_add(end - begin, std::memory_order_release);
+        if (run.steady_indexes_done.fetch_add(end - begin, std::memory_order_acq_rel) + (end - begin) ==
+            Array_Size) {
+            run.steady_indexes_done.notify_all();
+        }
     }
 }
 
 // A helper's part: steady-state indexes, then, once the calling thread has the sweep's job
-// ready (a few microseconds, far less than sleeping and waking again), set indexes.
+// ready (a few microseconds later), set indexes.
 void run_helper_share(void* context)
 {
     SweepRun& run = *static_cast<SweepRun*>(context);
     run_steady_state_share(run);
-    while (!run.ready.load(std::memory_order_acquire)) {
-        pause_briefly();
-    }
+    wait_until(run.ready, [](bool ready) { return ready; });
     run_sweep_lanes(run.job);
 }
 
@@ -165,9 +159,7 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
     // come first while the helpers start on that stage.
     const CarriedStart start = prepare_closed_loop(ps);
     run_steady_state_share(run);
-    while (run.steady_indexes_done.load(std::memory_order_acquire) < Array_Size) {
-        pause_briefly();
-    }
+    wait_until(run.steady_indexes_done, [](int done) { return done == Array_Size; });
     ps.data_Point_Out[0] = ps.data_Point_Out[1];
 
     const bool mode_q = (ps.Select_Graph & Mode_Q) != 0;
@@ -183,6 +175,7 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
         run.job = make_job(ps, start, inner_area, run);
         run.job.amplitude = ps.data_Point_Control_Error;
         run.ready.store(true, std::memory_order_release);
+        run.ready.notify_all();
         // The time response needs nothing of the sweep: it runs while the helpers sweep.
         time_response_and_finish(ps, start);
         run_sweep_lanes(run.job);

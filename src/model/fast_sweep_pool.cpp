@@ -31,12 +31,14 @@ void FastSweepPool::start(unsigned helpers, void (*work)(void*), void* context)
     context_ = context;
     ++run_;
     pending_.store(active_, std::memory_order_relaxed);
-    wake(0);
-    wake(1);
+    next_to_wake_.store(0, std::memory_order_relaxed);
+    wake_next();
+    wake_next();
 }
 
-void FastSweepPool::wake(unsigned index)
+void FastSweepPool::wake_next()
 {
+    const unsigned index = next_to_wake_.fetch_add(1, std::memory_order_relaxed);
     if (index < active_) {
         slots_[index].run.store(run_, std::memory_order_release);
         slots_[index].run.notify_one();
@@ -45,10 +47,7 @@ void FastSweepPool::wake(unsigned index)
 
 void FastSweepPool::wait()
 {
-    for (uint32_t left = pending_.load(std::memory_order_acquire); left != 0;
-         left = pending_.load(std::memory_order_acquire)) {
-        pending_.wait(left, std::memory_order_acquire);
-    }
+    wait_until(pending_, [](uint32_t left) { return left == 0; });
 }
 
 void FastSweepPool::helper_loop(unsigned index)
@@ -60,11 +59,11 @@ void FastSweepPool::helper_loop(unsigned index)
         if (stopping_.load(std::memory_order_acquire)) {
             return;
         }
-        wake(2 * index + 2);
-        wake(2 * index + 3);
+        wake_next();
+        wake_next();
         work_(context_);
         if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            pending_.notify_one();
+            pending_.notify_all();
         }
     }
 }

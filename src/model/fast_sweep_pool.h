@@ -25,16 +25,18 @@ public:
 
 private:
     // Each helper sleeps on its own word. Waking a thread costs the waker a system call, so
-    // the caller wakes two helpers and every woken helper wakes two more.
+    // the caller wakes two helpers and every woken helper wakes the next two not yet woken
+    // (taken from a counter, so that a helper that is slow to run holds up no one else).
     struct alignas(64) WakeSlot {
         std::atomic<uint32_t> run{0};
     };
 
-    void wake(unsigned index);
+    void wake_next();
     void helper_loop(unsigned index);
 
     uint32_t run_ = 0;
     unsigned active_ = 0;
+    std::atomic<unsigned> next_to_wake_{0};
     void (*work_)(void*) = nullptr;
     void* context_ = nullptr;
     std::atomic<uint32_t> pending_{0};
@@ -42,6 +44,27 @@ private:
     std::unique_ptr<WakeSlot[]> slots_;
     std::vector<std::thread> threads_;
 };
+
+// Waits until done(word) holds. The waits of a computation are short, so it first spins a
+// little; then it sleeps on the word, so that a thread whose partner was descheduled on a
+// busy machine gives its processor away. Whoever changes the word calls notify_all on it.
+template <class T, class Done>
+void wait_until(const std::atomic<T>& word, Done done)
+{
+    constexpr int Spins = 4000;
+    for (int i = 0; i < Spins; ++i) {
+        if (done(word.load(std::memory_order_acquire))) {
+            return;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    for (T seen = word.load(std::memory_order_acquire); !done(seen);
+         seen = word.load(std::memory_order_acquire)) {
+        word.wait(seen, std::memory_order_acquire);
+    }
+}
 
 // Processors this process may run on: the affinity mask (so taskset limits it), else the
 // hardware concurrency; at least 1.
