@@ -7,7 +7,6 @@
 #include "model/closed_loop.h"
 #include "model/fast_sweep_lanes.h"
 #include "model/fast_sweep_pool.h"
-#include "model/search_node_mesh.h"
 #include "model/stable_range.h"
 #include "model/steady_state.h"
 
@@ -109,7 +108,8 @@ int last_acting_set_index(const ProcessState& ps)
     return 0;
 }
 
-SweepJob make_job(const ProcessState& ps, CarriedStart start, double inner_area, SweepRun& run)
+// What the sweep reads, taken before the time response starts changing the record.
+SweepJob make_job(ProcessState& ps, CarriedStart start, double inner_area, SweepRun& run)
 {
     SweepJob job;
     job.mode_q = (ps.Select_Graph & Mode_Q) != 0;
@@ -125,6 +125,7 @@ SweepJob make_job(const ProcessState& ps, CarriedStart start, double inner_area,
     job.inner_area = inner_area;
     job.s0 = start.s0;
     job.D_Ext_Last = ps.D_Ext_Last;
+    job.amplitude = ps.data_Point_Control_Error;
     job.last_output = run.last_output;
     job.claim = claim_set_indexes;
     job.claim_context = &run;
@@ -173,7 +174,6 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
     } else {
         run.next_set_index.store(1, std::memory_order_relaxed);
         run.job = make_job(ps, start, inner_area, run);
-        run.job.amplitude = ps.data_Point_Control_Error;
         run.ready.store(true, std::memory_order_release);
         run.ready.notify_all();
         // The time response needs nothing of the sweep: it runs while the helpers sweep.
