@@ -25,8 +25,8 @@
 #include "model/fast_sweep.h"
 #include "model/fast_sweep_lanes.h"
 #include "model/pid_controller.h"
-#include "model/steady_state.h"
 #include "model/search_node_mesh.h"
+#include "model/steady_state.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ std::string differences(const ProcessState& expected, const ProcessState& actual
     return out.str();
 }
 
-// The sanitizer build runs the straightforward computation many times slower; it gets fewer
-// random sets (set by the build).
+// The sanitizer build runs everything several times slower, the SIMD targets most; it gets
+// fewer random sets and lane sets (the definition comes from the build).
 #ifdef DC_FAST_SWEEP_FEW_CASES
 constexpr int Random_Sets = 3;
 constexpr int Lane_Test_Sets[] = {-1, 1};
