@@ -1,3 +1,8 @@
 #include "model/search_node_mesh.h"
 
-bool Search_Node_Mesh(ProcessState& ps) { return Search_Node_Mesh_Reference(ps); }
+#include "model/fast_sweep.h"
+
+bool Search_Node_Mesh(ProcessState& ps)
+{
+    return Search_Node_Mesh_Fast(ps, fast_sweep_default_threads());
+}

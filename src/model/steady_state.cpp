@@ -4,13 +4,19 @@
 
 void steady_state_characteristics(ProcessState& ps)
 {
+    steady_state_range(ps, 0, Array_Size);
+    ps.data_Point_Out[0] = ps.data_Point_Out[1];
+}
+
+void steady_state_range(ProcessState& ps, int begin, int end)
+{
     const bool mode_q = (ps.Select_Graph & Mode_Q) != 0;
     const double r_o = ps.D_Ext * Radius_Factor_F;
     const double r_i = ps.D_Int * Radius_Factor_D;
     const double ring_area = ((r_o * r_o) * Pi) - ((r_i * r_i) * Pi);
     const double r_n = ps.D_Int * Radius_Factor_F;
 
-    for (int k = 0; k < Array_Size; ++k) {
+    for (int k = begin; k < end; ++k) {
         const double set = k;
         double x;
         if (!mode_q) {
@@ -44,16 +50,15 @@ void steady_state_characteristics(ProcessState& ps)
     const double mark = ps.Mark;
     if (!mode_q) {
         const double n = mark * ps.Power_Q_Max;
-        for (int i = 1; i < Array_Size; ++i) {
+        for (int i = begin < 1 ? 1 : begin; i < end; ++i) {
             ps.data_Point_Out[i] =
                 std::sqrt(((n / (ps.Speed_Max * ps.data_Point_Ky_out[i])) + inner_area) / Pi) * 2000;
         }
     } else {
         const double n = mark * ps.Speed_Max;
-        for (int i = 1; i < Array_Size; ++i) {
+        for (int i = begin < 1 ? 1 : begin; i < end; ++i) {
             ps.data_Point_Out[i] =
                 std::sqrt((((ps.data_Point_Ky_out[i] * ps.Power_Q_Max) / n) + inner_area) / Pi) * 2000;
         }
     }
-    ps.data_Point_Out[0] = ps.data_Point_Out[1];
 }

@@ -5,3 +5,8 @@
 // index (data_Point_Ky_out), the diameter error left by whole codes (data_Point_Kx_out)
 // and the diameter characteristic at the operating point (data_Point_Out).
 void steady_state_characteristics(ProcessState& ps);
+
+// The same for the indexes [begin, end) only: both loops over the range, the second one
+// from index 1 on; element 0 of data_Point_Out is left to the caller (it copies element 1).
+// Each index depends on nothing but the parameters, so ranges can be done in any order.
+void steady_state_range(ProcessState& ps, int begin, int end);
