@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the tool (Release) and starts it in the current folder's checkout.
+# Builds the tool (Release) and starts it in the directory this script is called from,
+# where it keeps its settings ("sys.ini") and exports into the folder "data".
 set -euo pipefail
+work_dir=$(pwd)
 cd "$(dirname "$0")"
 source scripts/packages.sh
 bash scripts/ensure_packages.sh "${BUILD_PACKAGES[@]}"
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
-if [ -x build/release/src/diameter_control ]; then
-    exec build/release/src/diameter_control "$@"
-fi
-# Until the window exists, show what the computation does and how fast.
-exec build/release/bench/model_bench
+cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release -DDC_BUILD_TESTS=OFF -DDC_BUILD_BENCH=OFF >/dev/null
+cmake --build build/app -j "$(nproc)"
+program="$(pwd)/build/app/src/diameter_control"
+cd "$work_dir"
+exec "$program"
