@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "model/pid_controller.h"
@@ -58,6 +59,8 @@ struct StepCase {
     uint32_t expect_sign;
     double expect_sum_error;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class PidStep : public ::testing::TestWithParam<StepCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct RangeCase {
     int begin;
     int end;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class StableRange : public ::testing::TestWithParam<RangeCase> {};
 

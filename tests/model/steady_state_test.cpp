@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
 
 #include "model/steady_state.h"
 #include "model_fixtures.h"
@@ -20,6 +22,11 @@ struct ReferencePoint {
     double code;
     double error;
 };
+
+void PrintTo(const ReferencePoint& p, std::ostream* os)
+{
+    *os << (p.mode_q ? "Q-actuated" : "V-actuated") << " set index " << p.k;
+}
 
 class SteadyStateReference : public ::testing::TestWithParam<ReferencePoint> {};
 
@@ -40,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferencePoint{true, 1000, 792, 0x1.069e7af6c9000p-11},
                       ReferencePoint{true, 2048, 1621, -0x1.246d4399f2000p-12},
                       ReferencePoint{true, 2825, 2237, 0x1.23e1bebcda000p-12},
-                      ReferencePoint{true, 3000, 2375, -0x1.824fef2e00000p-16}));
+                      ReferencePoint{true, 3000, 2375, -0x1.824fef2e00000p-16}),
+    [](const auto& info) {
+        return std::string(info.param.mode_q ? "Q" : "V") + "_" + std::to_string(info.param.k);
+    });
 
 TEST(SteadyState, SetIndexZeroHasCodeZeroAndNoError)
 {
