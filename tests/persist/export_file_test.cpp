@@ -16,21 +16,9 @@
 #include "persist/export_text.h"
 #include "persist/settings_writer.h"
 #include "persist_test_support.h"
+#include "support/local_time.h"
 
 namespace {
-
-std::tm local_time(int year, int month, int day, int hour = 14, int minute = 15, int second = 0)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return t;
-}
 
 QList<QByteArray> lines_of(const QByteArray& text) { return text.split('\n'); }
 

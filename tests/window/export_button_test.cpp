@@ -14,24 +14,11 @@
 
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
+#include "support/local_time.h"
 
 namespace {
 
 const QByteArray Stored = "15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
-
-std::tm at(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;  // the zone's own rule: summer time must not shift the hour
-    std::mktime(&t);  // fills in the day of the week and of the year
-    return t;
-}
 
 // Watches for the export's modal message box, notes what it shows and presses OK once
 // `ready` holds, or after a minute at the latest, so that a failing test ends.
@@ -76,7 +63,7 @@ protected:
         f->timer1_Tick();
         f->timer1_Tick();
         ASSERT_EQ(process_state().Run_Calc, 0u);
-        f->local_clock = [] { return at(2023, 6, 15, 14, 15, 0); };
+        f->local_clock = [] { return local_time(2023, 6, 15, 14, 15, 0); };
     }
 
     QByteArray exportFile(const char* name = "data_150623.txt") const
@@ -157,7 +144,7 @@ TEST_F(ExportButton, ClockIsReadOncePerExport)
     int readings = 0;
     // One second before midnight, then the next day: a second reading would mix them.
     f->local_clock = [&readings] {
-        return ++readings == 1 ? at(2023, 6, 15, 23, 59, 59) : at(2023, 6, 16, 0, 0, 0);
+        return ++readings == 1 ? local_time(2023, 6, 15, 23, 59, 59) : local_time(2023, 6, 16, 0, 0, 0);
     };
     MessageBoxAnswer answer;
     f->button1_Click();
