@@ -1,5 +1,6 @@
 #pragma once
 // The two parameter sets every benchmark of the computation runs on.
+#include "model/derived_values.h"
 #include "model/process_state.h"
 
 // V-actuated: nearly every set index runs its full 2047 steps.
@@ -24,8 +25,8 @@ inline void load_v_actuated_set(ProcessState& ps)
     ps.sumError = 0;
     ps.D_Ext_Last = 3.6;
     // Derived as at start-up.
-    ps.Power_Q_Max = (ps.Weigth / (ps.Density * 1000)) / 60;
-    ps.Mark = code_from_double(round_half_up(ps.Marker * Full_Scale));
+    ps.Power_Q_Max = power_q_max(ps.Weigth, ps.Density);
+    ps.Mark = mark_from_marker(ps.Marker);
     ps.Redraw_Sign = false;
 }
 

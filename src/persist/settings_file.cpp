@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "model/derived_values.h"
 #include "persist/settings_fields.h"
 #include "persist/settings_reader.h"
 #include "persist/settings_writer.h"
@@ -158,7 +159,7 @@ void load_settings(ProcessState& state, const QString& path, const SettingsLoadH
     }
 
     // Both paths; overrides whatever the output and density handlers computed above.
-    state.Power_Q_Max = state.Weigth / (state.Density * 1000);
+    state.Power_Q_Max = full_scale_output_per_hour(state.Weigth, state.Density);
     if (hooks.show_full_scale_output) {
         hooks.show_full_scale_output(state.Power_Q_Max);
     }

@@ -21,6 +21,7 @@
 
 #include "allocation_counter.h"
 #include "bench_states.h"
+#include "model/derived_values.h"
 #include "model/closed_loop.h"
 #include "model/fast_sweep.h"
 #include "model/fast_sweep_lanes.h"
@@ -155,8 +156,8 @@ std::unique_ptr<ProcessState> bench_set(bool mode_q)
 
 void derive(ProcessState& ps)
 {
-    ps.Power_Q_Max = (ps.Weigth / (ps.Density * 1000)) / 60;
-    ps.Mark = code_from_double(round_half_up(ps.Marker * Full_Scale));
+    ps.Power_Q_Max = power_q_max(ps.Weigth, ps.Density);
+    ps.Mark = mark_from_marker(ps.Marker);
     ps.Redraw_Sign = false;
 }
 

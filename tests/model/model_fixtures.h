@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/derived_values.h"
 #include "model/process_state.h"
 
 // The plant of the benchmark: 3.6/2 mm, 100 kg/h at 1.25 g/cm^3, PID 20/100/10.
@@ -25,7 +26,7 @@ inline std::unique_ptr<ProcessState> bench_plant(bool mode_q)
     ps->Weigth = 100;
     ps->Density = 1.25;
     ps->D_Ext_Last = 3.6;
-    ps->Power_Q_Max = (ps->Weigth / (ps->Density * 1000)) / 60;
+    ps->Power_Q_Max = power_q_max(ps->Weigth, ps->Density);
     ps->Mark = 2048;  // 0.5 * 4095 = 2047.5 rounds up
     ps->Redraw_Sign = false;
     return ps;

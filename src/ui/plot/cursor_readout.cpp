@@ -11,7 +11,7 @@
 #include "ui/format/number_format.h"
 #include "ui/named_colours.h"
 #include "ui/plot/plot_widgets.h"
-#include "ui/plot/safe_convert.h"
+#include "model/safe_convert.h"
 #include "ui/plot/widget_texts.h"
 
 namespace {

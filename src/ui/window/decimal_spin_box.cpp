@@ -4,7 +4,7 @@
 #include <QLocale>
 
 DecimalSpinBox::DecimalSpinBox(const Limits& limits, const DecimalValue& value, QWidget* parent)
-    : QAbstractSpinBox(parent), limits_(limits), value_(value.clamped(limits.minimum, limits.maximum))
+    : QAbstractSpinBox(parent), value_(limits, value)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Enter and leaving the box both end an edit; only text the operator changed
@@ -27,12 +27,10 @@ void DecimalSpinBox::setText(const QString& text)
 
 void DecimalSpinBox::setValue(const DecimalValue& value)
 {
-    const DecimalValue bounded = value.clamped(limits_.minimum, limits_.maximum);
-    if (bounded == value_) {
+    if (!value_.assign(value)) {
         showValue();
         return;
     }
-    value_ = bounded;
     showValue();
     // The handler may write into this box again; that nested change is reported from
     // inside this call, and nothing here touches the box after it.
@@ -43,15 +41,7 @@ void DecimalSpinBox::stepBy(int steps)
 {
     // An arrow pressed while typing steps from the typed value, as the operator expects.
     commitTypedText();
-    DecimalValue target = value_;
-    const DecimalValue& increment = limits_.increment;
-    for (int i = 0; i < steps && target < limits_.maximum; ++i) {
-        target = target + increment;
-    }
-    for (int i = 0; i > steps && target > limits_.minimum; --i) {
-        target = target - increment;
-    }
-    setValue(target);
+    setValue(value_.stepped(steps));
 }
 
 QAbstractSpinBox::StepEnabled DecimalSpinBox::stepEnabled() const
@@ -60,10 +50,10 @@ QAbstractSpinBox::StepEnabled DecimalSpinBox::stepEnabled() const
         return StepNone;
     }
     StepEnabled enabled = StepNone;
-    if (value_ < limits_.maximum) {
+    if (value_.can_step_up()) {
         enabled |= StepUpEnabled;
     }
-    if (value_ > limits_.minimum) {
+    if (value_.can_step_down()) {
         enabled |= StepDownEnabled;
     }
     return enabled;
@@ -81,5 +71,5 @@ void DecimalSpinBox::commitTypedText()
 void DecimalSpinBox::showValue()
 {
     typed_ = false;
-    lineEdit()->setText(value_.toText(limits_.decimals, QLocale()));
+    lineEdit()->setText(value_.value().toText(value_.limits().decimals, QLocale()));
 }

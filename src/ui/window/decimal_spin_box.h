@@ -5,24 +5,20 @@
 
 #include <QAbstractSpinBox>
 
+#include "ui/format/box_value.h"
 #include "ui/format/decimal_value.h"
 
 class DecimalSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
-    struct Limits {
-        int decimals;
-        DecimalValue increment;
-        DecimalValue minimum;
-        DecimalValue maximum;
-    };
+    using Limits = BoxValue::Limits;
 
     // `value` is the value at creation; no change is reported for it.
     DecimalSpinBox(const Limits& limits, const DecimalValue& value, QWidget* parent = nullptr);
 
-    const DecimalValue& value() const { return value_; }
-    double valueAsDouble() const { return value_.toDouble(); }
-    const Limits& limits() const { return limits_; }
+    const DecimalValue& value() const { return value_.value(); }
+    double valueAsDouble() const { return value_.as_double(); }
+    const Limits& limits() const { return value_.limits(); }
 
     // A text written by the program, handled exactly like committed typed text: parsed
     // in the current locale; not a number leaves the value; beyond a limit becomes that
@@ -46,7 +42,6 @@ private:
     void commitTypedText();
     void showValue();
 
-    Limits limits_;
-    DecimalValue value_;
+    BoxValue value_;
     bool typed_ = false;  // the operator changed the text since it was last shown
 };

@@ -9,9 +9,10 @@
 #include <QStyle>
 #include <QTimer>
 
-
+#include "model/parameter_edit.h"
 #include "model/pid_controller.h"
 #include "model/process_state.h"
+#include "model/safe_convert.h"
 #include "model/search_node_mesh.h"
 #include "ui/window/plot_surface.h"
 
@@ -25,18 +26,6 @@ constexpr QSize design_frame{16, 39};
 constexpr QSize minimum_outer{1280, 720};
 constexpr QSize maximum_outer{3840, 2160};
 
-// A double that is not a number or beyond the type's range converts to 0 or the limit:
-// the conversion itself must stay defined.
-uint32_t truncate_to_unsigned(double x)
-{
-    if (!(x >= 0)) {
-        return 0;
-    }
-    if (x >= 4294967295.0) {
-        return 4294967295u;
-    }
-    return static_cast<uint32_t>(x);
-}
 }  // namespace
 
 MyForm::MyForm() : layout_(design_client)
@@ -66,41 +55,33 @@ void MyForm::MyForm_Load()
     setWindowTitle(QStringLiteral("Version_Software: ") + QStringLiteral("V_170723.01"));
 
     // Checking a box runs its handler exactly as a click would.
-    if (ps.Select_Graph & Show_Err) {
-        checkBox2->setChecked(true);
+    for (const uint32_t bit : Load_Step_Flag_Order) {
+        if (ps.Select_Graph & bit) {
+            flagBox(bit)->setChecked(true);
+        }
     }
-    if (ps.Select_Graph & Show_Ctrl) {
-        checkBox3->setChecked(true);
-    }
-    if (ps.Select_Graph & Show_Set) {
-        checkBox4->setChecked(true);
-    }
-    if (ps.Select_Graph & Show_Out) {
-        checkBox8->setChecked(true);
-    }
-    if (ps.Select_Graph & Mode_Q) {
-        checkBox7->setText(QStringLiteral("Q"));
-        checkBox7->setChecked(true);
-    } else {
-        checkBox7->setText(QStringLiteral("V"));
-    }
-    if (ps.Select_Graph & Lang_Cn) {
-        checkBox6->setChecked(true);
-    }
-    if (ps.Select_Graph & Pid_On) {
-        checkBox1->setChecked(true);
-    }
+    checkBox7->setText((ps.Select_Graph & Mode_Q) ? QStringLiteral("Q") : QStringLiteral("V"));
 
-    ps.mouseX_G = truncate_to_unsigned(pictureBox2->width() * ps.Marker);
+    ps.mouseX_G = truncate_to_uint32(pictureBox2->width() * ps.Marker);
     ps.mouseY_G = static_cast<uint32_t>(pictureBox2->height() / 2);
-    ps.Mark = code_from_double(round_half_up(ps.Marker * Full_Scale));
-    // The display boxes above raised a redraw; left pending, it would drop the first
-    // computation.
-    ps.Redraw_Sign = false;
-    ps.Run_Calc = 3;
+    finish_load_step(ps);
 
     timer1->setInterval(20);
     timer1->start();
+}
+
+QCheckBox* MyForm::flagBox(uint32_t bit) const
+{
+    switch (bit) {
+    case Show_Err: return checkBox2;
+    case Show_Ctrl: return checkBox3;
+    case Show_Set: return checkBox4;
+    case Show_Out: return checkBox8;
+    case Mode_Q: return checkBox7;
+    case Lang_Cn: return checkBox6;
+    case Pid_On: return checkBox1;
+    }
+    return nullptr;
 }
 
 bool MyForm::Search_Node_Mesh()

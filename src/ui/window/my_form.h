@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 enum class SettingsBox;
+enum class Field : int;
 
 class MyForm : public QWidget {
     Q_OBJECT
@@ -166,7 +167,11 @@ private:
 
     PlotWidgets plot_widgets_;
     // Sets or clears `bit` of Select_Graph as `box` now stands.
-    static void storeBit(const QCheckBox* box, uint32_t bit);
+    // The spin box handlers' common part: the rule of model/parameter_edit for `field`.
+    void applyBoxValue(DecimalSpinBox* box, Field field);
+    void applyDiameterValue(DecimalSpinBox* box, Field field, bool& echo_sign);
+    // The check box of a flag bit of Select_Graph.
+    QCheckBox* flagBox(uint32_t bit) const;
 
     AnchoredLayout layout_;
     bool loaded_ = false;

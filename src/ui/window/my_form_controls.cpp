@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "model/parameter_fields.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
 #include "ui/named_colours.h"
@@ -41,27 +42,23 @@ void setControlFace(QWidget* w)
 
 struct SpinBoxDesign {
     DecimalSpinBox* MyForm::*member;
-    int decimals;
-    const char* increment;
-    const char* minimum;
-    const char* maximum;
-    const char* value;
+    Field field;  // decimals, step, range and initial value come from the field's box
     QRect rect;
     bool gain;  // the three gain boxes use the smaller face
 };
 
 const SpinBoxDesign spin_boxes[] = {
-    {&MyForm::numericUpDown3, 2, "0.01", "0.1", "99.99", "1", {98, 12, 102, 50}, false},
-    {&MyForm::numericUpDown2, 2, "0.01", "0", "99.98", "0.5", {98, 71, 102, 50}, false},
-    {&MyForm::numericUpDown4, 1, "0.1", "-25", "25", "0", {206, 71, 95, 50}, false},
-    {&MyForm::numericUpDown11, 2, "0.01", "0", "1000", "999", {350, 12, 119, 50}, false},
-    {&MyForm::numericUpDown12, 2, "0.01", "0", "100", "100", {350, 71, 119, 50}, false},
-    {&MyForm::numericUpDown1, 1, "0.1", "0.1", "500", "80", {623, 71, 98, 50}, false},
-    {&MyForm::numericUpDown6, 1, "0.1", "-25", "25", "0", {727, 12, 95, 50}, false},
-    {&MyForm::numericUpDown7, 1, "0.1", "-25", "25", "0", {727, 71, 95, 50}, false},
-    {&MyForm::numericUpDown8, 0, "1", "0", "4999", "0", {897, 12, 75, 35}, true},
-    {&MyForm::numericUpDown9, 0, "1", "0", "4999", "0", {897, 49, 75, 35}, true},
-    {&MyForm::numericUpDown10, 0, "1", "0", "999", "0", {906, 86, 66, 35}, true},
+    {&MyForm::numericUpDown3, Field::D_Ext, {98, 12, 102, 50}, false},
+    {&MyForm::numericUpDown2, Field::D_Int, {98, 71, 102, 50}, false},
+    {&MyForm::numericUpDown4, Field::D_Int_Err, {206, 71, 95, 50}, false},
+    {&MyForm::numericUpDown11, Field::Weigth, {350, 12, 119, 50}, false},
+    {&MyForm::numericUpDown12, Field::Density, {350, 71, 119, 50}, false},
+    {&MyForm::numericUpDown1, Field::Speed_Max, {623, 71, 98, 50}, false},
+    {&MyForm::numericUpDown6, Field::Power_Q_Max_Err, {727, 12, 95, 50}, false},
+    {&MyForm::numericUpDown7, Field::Speed_Max_Err, {727, 71, 95, 50}, false},
+    {&MyForm::numericUpDown8, Field::P_Factor, {897, 12, 75, 35}, true},
+    {&MyForm::numericUpDown9, Field::I_Factor, {897, 49, 75, 35}, true},
+    {&MyForm::numericUpDown10, Field::D_Factor, {906, 86, 66, 35}, true},
 };
 
 struct CheckBoxDesign {
@@ -168,9 +165,8 @@ void MyForm::InitializeComponent()
 void MyForm::createSpinBoxes()
 {
     for (const SpinBoxDesign& d : spin_boxes) {
-        const DecimalSpinBox::Limits limits{d.decimals, DecimalValue::fromAscii(d.increment),
-                                            DecimalValue::fromAscii(d.minimum), DecimalValue::fromAscii(d.maximum)};
-        auto* box = new DecimalSpinBox(limits, DecimalValue::fromAscii(d.value), this);
+        const BoxLimits& design = *field_info(d.field).box;
+        auto* box = new DecimalSpinBox(BoxValue::limits_of(design), DecimalValue::fromAscii(design.initial), this);
         box->setFont(d.gain ? window_font("Arial", 18, true) : window_font("Arial Narrow", 27.75, true));
         this->*d.member = box;
         layout_.add(box, d.rect, AnchorTopLeft);

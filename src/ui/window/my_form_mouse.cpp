@@ -1,6 +1,7 @@
 // Mouse gestures over the plot: they change the zoom, the operating point, the cursor
 // position and the requests; the next tick draws.
 
+#include "model/derived_values.h"
 #include "model/process_state.h"
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
@@ -28,7 +29,7 @@ void MyForm::pictureBox2_MouseDown(Qt::MouseButton button, QPoint position)
         }
         ps.Marker = (static_cast<double>(position.x()) / static_cast<double>(pictureBox2->width())) /
                     static_cast<double>(ps.Scale_M);
-        ps.Mark = code_from_double(round_half_up(ps.Marker * Full_Scale));
+        ps.Mark = mark_from_marker(ps.Marker);
         ps.Run_Calc = 3;
         break;
     default:
