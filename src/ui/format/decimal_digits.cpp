@@ -6,12 +6,6 @@
 
 namespace {
 
-void strip_trailing_zeros(std::string& digits)
-{
-    const auto last = digits.find_last_not_of('0');
-    digits.erase(last == std::string::npos ? 0 : last + 1);
-}
-
 // Digit of the power of ten `power`; '0' outside the held digits.
 char digit_at(const DecimalDigits& number, int power)
 {
@@ -22,6 +16,12 @@ char digit_at(const DecimalDigits& number, int power)
 }
 
 }  // namespace
+
+void strip_trailing_zeros(DecimalDigits& number)
+{
+    const auto last = number.digits.find_last_not_of('0');
+    number.digits.erase(last == std::string::npos ? 0 : last + 1);
+}
 
 DecimalDigits round_half_away(DecimalDigits number, int kept)
 {
@@ -47,7 +47,7 @@ DecimalDigits round_half_away(DecimalDigits number, int kept)
             ++number.exponent;
         }
     }
-    strip_trailing_zeros(number.digits);
+    strip_trailing_zeros(number);
     if (number.digits.empty())
         number.exponent = 0;
     return number;

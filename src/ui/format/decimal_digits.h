@@ -14,6 +14,9 @@ struct DecimalDigits {
     int exponent = 0;    // power of ten of the first digit
 };
 
+// Drops the zeros at the end of the digits; the exponent stays.
+void strip_trailing_zeros(DecimalDigits& number);
+
 // Keeps the first `kept` digits (none or fewer than none when the rounding place
 // lies above the leading digit), half away from zero; a carry past the first digit
 // raises the exponent.

@@ -45,12 +45,6 @@ std::optional<Placeholder> find_placeholder(std::string_view text)
     return found;
 }
 
-void strip_trailing_zeros(DecimalDigits& number)
-{
-    const auto last = number.digits.find_last_not_of('0');
-    number.digits.erase(last == std::string::npos ? 0 : last + 1);
-}
-
 // The exact binary value reduced to its 15 most significant digits, correctly
 // rounded by the standard library; every later digit counts as 0.
 DecimalDigits fifteen_digits(double v)
