@@ -1,20 +1,15 @@
 // Time of one redraw pass as a cursor move causes it: cursor readout, controller output
-// label, the picture with every curve shown, span fields; no range scan.
+// label, the picture with every curve shown, span fields; no range scan. The window's
+// putting the result into its controls is not part of it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QGuiApplication>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QWidget>
 
 #include "bench_states.h"
 #include "model/search_node_mesh.h"
-#include "ui/plot/plot_widgets.h"
 #include "ui/plot/range_scan.h"
 #include "ui/plot/redraw_pass.h"
 
@@ -24,35 +19,6 @@ namespace {
 // (outer 3840 x 2160 less the frame of 16 x 39, less the 27 x 139 around the plot).
 constexpr int Initial_Width = 1237, Initial_Height = 542;
 constexpr int Largest_Width = 3797, Largest_Height = 1982;
-
-struct BenchWidgets {
-    QWidget window;
-    QLabel labels[12];
-    QPushButton button1{&window};
-    QCheckBox boxes[5];
-    QLineEdit fields[5];
-    QImage shown;
-    PlotWidgets view;
-
-    BenchWidgets()
-    {
-        for (QLabel& l : labels) {
-            l.setParent(&window);
-        }
-        for (QCheckBox& b : boxes) {
-            b.setParent(&window);
-        }
-        for (QLineEdit& f : fields) {
-            f.setParent(&window);
-        }
-        view = PlotWidgets{[this](const QImage& image) { shown = image; },
-                           &labels[0], &labels[1], &labels[2], &labels[3], &labels[4],
-                           &labels[5], &labels[6], &labels[7], &labels[8], &labels[9],
-                           &labels[10], &labels[11], &button1, &boxes[0], &boxes[1],
-                           &boxes[2], &boxes[3], &boxes[4], &fields[0], &fields[1],
-                           &fields[2], &fields[3], &fields[4]};
-    }
-};
 
 // The results of a real computation, with every curve shown.
 std::unique_ptr<ProcessState> computed_state(int width, int height, double gain = 0)
@@ -88,14 +54,13 @@ std::unique_ptr<ProcessState> noisy_state(int width, int height)
 
 void run_passes(benchmark::State& state, ProcessState& ps)
 {
-    BenchWidgets widgets;
     uint32_t x = 0;
     for (auto _ : state) {
         ps.mouseX_G = x;
         ps.mouseY_G = static_cast<uint32_t>(ps.h2_tmp / 3);
         ps.i_mouse = Mouse_Moved;
-        redraw_pass(ps, widgets.view);
-        benchmark::DoNotOptimize(widgets.shown.constBits());
+        const RedrawResult result = redraw_pass(ps);
+        benchmark::DoNotOptimize(result.image.constBits());
         x = (x + 37) % static_cast<uint32_t>(ps.w2_tmp);
     }
 }
@@ -141,7 +106,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "plot_test_widgets.h"
+#include "plot_test_support.h"
 #include "ui/named_colours.h"
 
 namespace {
@@ -20,7 +20,6 @@ uint32_t stored(int32_t pixel) { return static_cast<uint32_t>(pixel); }
 TEST(CursorReadout, HorizontalOffsetKeepsItsSideInsideTheBand)
 {
     auto ps = make_state(1000, 1000);
-    PlotTestWidgets w;
     ps->mouseY_G = 100;
     // Rounded percentages of the width, and shift_x after each readout.
     const std::vector<std::pair<int32_t, int32_t>> path = {
@@ -32,16 +31,15 @@ TEST(CursorReadout, HorizontalOffsetKeepsItsSideInsideTheBand)
     for (auto [x, expected] : path) {
         ps->mouseX_G = stored(x);
         ps->i_mouse = Mouse_Moved;
-        cursor_readout(*ps, w.view);
+        const ReadoutTexts r = cursor_readout(*ps);
         EXPECT_EQ(ps->shift_x, expected) << x;
-        EXPECT_EQ(w.label5.pos().x(), expected + x) << x;
+        EXPECT_EQ(r.label5.position.x(), expected + x) << x;
     }
 }
 
 TEST(CursorReadout, VerticalOffsetKeepsItsSideInsideTheBand)
 {
     auto ps = make_state(1000, 1000);
-    PlotTestWidgets w;
     ps->mouseX_G = 100;
     const std::vector<std::pair<int32_t, int32_t>> path = {
         {500, 0},  // mid-height at start: 50 % keeps 0
@@ -51,9 +49,9 @@ TEST(CursorReadout, VerticalOffsetKeepsItsSideInsideTheBand)
     };
     for (auto [y, expected] : path) {
         ps->mouseY_G = stored(y);
-        cursor_readout(*ps, w.view);
+        const ReadoutTexts r = cursor_readout(*ps);
         EXPECT_EQ(ps->shift_y, expected) << y;
-        EXPECT_EQ(w.label5.pos().y(), expected + y) << y;
+        EXPECT_EQ(r.label5.position.y(), expected + y) << y;
     }
 }
 
@@ -63,15 +61,13 @@ TEST(CursorReadout, FirstReadoutAtTheLoadPosition)
     auto ps = make_state(1237, 542);
     ps->mouseX_G = 618;
     ps->mouseY_G = 271;
-    PlotTestWidgets w;
-    cursor_readout(*ps, w.view);
+    const ReadoutTexts r = cursor_readout(*ps);
     EXPECT_EQ(ps->shift_x, 55);
     EXPECT_EQ(ps->shift_y, 0);
-    // Stacked 24 pixels apart, in window coordinates, all shown.
-    QLabel* const labels[] = {&w.label5, &w.label3, &w.label7, &w.label15, &w.label20, &w.label22};
+    // Stacked 24 pixels apart, in window coordinates.
+    const FloatingLabel* const labels[] = {&r.label5, &r.label3, &r.label7, &r.label15, &r.label20, &r.label22};
     for (int row = 0; row < 6; ++row) {
-        EXPECT_EQ(labels[row]->pos(), QPoint(673, 271 + 24 * row)) << row;
-        EXPECT_FALSE(labels[row]->isHidden()) << row;
+        EXPECT_EQ(labels[row]->position, QPoint(673, 271 + 24 * row)) << row;
     }
 }
 
@@ -101,7 +97,6 @@ TEST(CursorReadout, SignMoveCountsBothEndsOfTheStableRangeAsInside)
     ps->mouseX_G = 400;
     const int32_t code = code_under_cursor(*ps).index;
     ASSERT_EQ(code, 1324);
-    PlotTestWidgets w;
     // (Begin_Mark, End_Mark) around the code under the cursor, and the verdict.
     const struct {
         int32_t begin, end;
@@ -114,7 +109,7 @@ TEST(CursorReadout, SignMoveCountsBothEndsOfTheStableRangeAsInside)
         ps->Begin_Mark = c.begin;
         ps->End_Mark = c.end;
         ps->i_mouse = Mouse_Moved;
-        cursor_readout(*ps, w.view);
+        cursor_readout(*ps);
         EXPECT_EQ(ps->Sign_Move, c.sign_move) << c.begin << ".." << c.end;
         EXPECT_EQ(ps->i_mouse, 0);
     }
@@ -128,11 +123,10 @@ TEST(CursorReadout, ZoomFiftyReadsTheCodesAtTheLeft)
     ps->Begin_Mark = 0;
     ps->End_Mark = 81;
     ps->mouseX_G = 1236;
-    PlotTestWidgets w;
-    cursor_readout(*ps, w.view);
-    EXPECT_EQ(w.label16.text(), QStringLiteral("N: 81"));
-    EXPECT_EQ(w.label7.text(), QStringLiteral("V, m/min: 80.0"));
-    EXPECT_EQ(w.label8.text(), QStringLiteral("Scale: 50"));
+    const ReadoutTexts r = cursor_readout(*ps);
+    EXPECT_EQ(r.label16, QStringLiteral("N: 81"));
+    EXPECT_EQ(r.label7.text.text, QStringLiteral("V, m/min: 80.0"));
+    EXPECT_EQ(r.label8, QStringLiteral("Scale: 50"));
     EXPECT_EQ(ps->Sign_Move, 0u);
 }
 
@@ -160,16 +154,15 @@ TEST_P(CursorBeyondThePlot, ReadsInsideTheArrays)
     ps->data_Point_Kx_out[4095] = 2;
     ps->mouseX_G = stored(c.x);
     ps->mouseY_G = stored(c.y);
-    PlotTestWidgets w;
-    cursor_readout(*ps, w.view);
+    const ReadoutTexts r = cursor_readout(*ps);
     EXPECT_EQ(code_under_cursor(*ps).index, c.index);
     EXPECT_EQ(ps->Sign_Move, 1u);
-    EXPECT_EQ(w.label16.text(), QStringLiteral("N: %1").arg(c.index));
-    EXPECT_EQ(w.label5.text(), c.index == 0 ? QStringLiteral("Error, mm: -2.000E+000")
+    EXPECT_EQ(r.label16, QStringLiteral("N: %1").arg(c.index));
+    EXPECT_EQ(r.label5.text.text, c.index == 0 ? QStringLiteral("Error, mm: -2.000E+000")
                                             : QStringLiteral("Error, mm:  2.000E+000"));
     EXPECT_EQ(ps->shift_x, c.shift_x);
     EXPECT_EQ(ps->shift_y, c.shift_y);
-    EXPECT_EQ(w.label5.pos(), QPoint(c.x + c.shift_x, c.y + c.shift_y));
+    EXPECT_EQ(r.label5.position, QPoint(c.x + c.shift_x, c.y + c.shift_y));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,8 +183,7 @@ TEST(CursorReadout, BeyondTheRightEdgeAtZoomFiftyStaysAPickableCode)
     ps->Begin_Mark = 0;
     ps->End_Mark = 4095;
     ps->mouseX_G = 1300;
-    PlotTestWidgets w;
-    cursor_readout(*ps, w.view);
+    cursor_readout(*ps);
     EXPECT_EQ(code_under_cursor(*ps).index, 86);
     EXPECT_EQ(ps->Sign_Move, 0u);
 }
@@ -236,36 +228,38 @@ TEST_P(CursorReadoutTexts, FollowModeAndLanguage)
 {
     const TextsCase& c = GetParam();
     auto ps = readout_state(c.mode_q, c.chinese);
-    PlotTestWidgets w;
-    cursor_readout(*ps, w.view);
+    const ReadoutTexts r = cursor_readout(*ps);
 
     const auto u = [](const char* s) { return QString::fromUtf8(s); };
-    EXPECT_EQ(w.label5.text(), u(c.label5));
-    EXPECT_EQ(w.label3.text(), u(c.label3));
-    EXPECT_EQ(w.label7.text(), u(c.label7));
-    EXPECT_EQ(w.label15.text(), u(c.label15));
-    EXPECT_EQ(w.label20.text(), u(c.label20));
-    EXPECT_EQ(w.label22.text(), u(c.label22));
-    EXPECT_EQ(w.label17.text(), u(c.label17));
-    EXPECT_EQ(w.label18.text(), u(c.label18));
-    EXPECT_EQ(w.label8.text(), u(c.label8));
-    EXPECT_EQ(w.label16.text(), QStringLiteral("N: 2045"));
-    EXPECT_EQ(w.label21.text(), u(c.label21));
-    EXPECT_EQ(w.button1.text(), u(c.button1));
-    EXPECT_EQ(w.checkBox2.text(), u(c.checkBox2));
-    EXPECT_EQ(w.checkBox6.text(), u(c.checkBox6));
-    EXPECT_EQ(w.checkBox8.text(), u(c.checkBox8));
-    EXPECT_EQ(w.checkBox3.text(), u(c.checkBox3));
-    EXPECT_EQ(w.checkBox4.text(), u(c.checkBox4));
-    EXPECT_EQ(w.textBox1.text(), QStringLiteral("2.500E-003"));
+    EXPECT_EQ(r.label5.text.text, u(c.label5));
+    EXPECT_EQ(r.label3.text.text, u(c.label3));
+    EXPECT_EQ(r.label7.text.text, u(c.label7));
+    EXPECT_EQ(r.label15.text.text, u(c.label15));
+    EXPECT_EQ(r.label20.text.text, u(c.label20));
+    EXPECT_EQ(r.label22.text.text, u(c.label22));
+    EXPECT_EQ(r.label17.text, u(c.label17));
+    EXPECT_EQ(r.label18.text, u(c.label18));
+    EXPECT_EQ(r.label8, u(c.label8));
+    EXPECT_EQ(r.label16, QStringLiteral("N: 2045"));
+    EXPECT_EQ(r.label21, u(c.label21));
+    EXPECT_EQ(r.button1, u(c.button1));
+    EXPECT_EQ(r.checkBox2, u(c.checkBox2));
+    EXPECT_EQ(r.checkBox6, u(c.checkBox6));
+    EXPECT_EQ(r.checkBox8, u(c.checkBox8));
+    EXPECT_EQ(r.checkBox3, u(c.checkBox3));
+    EXPECT_EQ(r.checkBox4, u(c.checkBox4));
+    EXPECT_EQ(r.textBox1, QStringLiteral("2.500E-003"));
 
-    // Q is always DarkRed and V ForestGreen.
+    // Q is always DarkRed and V ForestGreen; the other labels keep the colours they were made with.
     const QColor set_colour = c.mode_q ? named_colour::ForestGreen : named_colour::DarkRed;
     const QColor actuator_colour = c.mode_q ? named_colour::DarkRed : named_colour::ForestGreen;
-    EXPECT_EQ(text_colour(w.label3), set_colour);
-    EXPECT_EQ(text_colour(w.label17), set_colour);
-    EXPECT_EQ(text_colour(w.label7), actuator_colour);
-    EXPECT_EQ(text_colour(w.label18), actuator_colour);
+    EXPECT_EQ(r.label3.text.colour, set_colour);
+    EXPECT_EQ(r.label17.colour, set_colour);
+    EXPECT_EQ(r.label7.text.colour, actuator_colour);
+    EXPECT_EQ(r.label18.colour, actuator_colour);
+    for (const FloatingLabel* fixed : {&r.label5, &r.label15, &r.label20, &r.label22}) {
+        EXPECT_FALSE(fixed->text.colour) << fixed->text.text.toStdString();
+    }
     EXPECT_EQ(ps->i_mouse, 0);
 }
 
@@ -304,41 +298,34 @@ TEST(CursorReadout, SignFormatsTakeOneBlankForNegativeValuesOnly)
         {0.25, "Error, mm:  2.500E-001", "Output, mm:  2.500E-001"},
     };
     auto ps = readout_state(false, false);
-    PlotTestWidgets w;
     for (const SignCase& c : cases) {
         ps->data_Point_Kx_out[2045] = c.value;
         ps->data_Point_Kz_out[2045] = c.value;
-        cursor_readout(*ps, w.view);
-        EXPECT_EQ(w.label5.text(), QString::fromUtf8(c.error_text)) << c.value;
-        EXPECT_EQ(w.label15.text(), QString::fromUtf8(c.output_text)) << c.value;
+        const ReadoutTexts r = cursor_readout(*ps);
+        EXPECT_EQ(r.label5.text.text, QString::fromUtf8(c.error_text)) << c.value;
+        EXPECT_EQ(r.label15.text.text, QString::fromUtf8(c.output_text)) << c.value;
     }
     // Not a number counts as not negative: two blanks, then the locale's word.
     ps->data_Point_Kx_out[2045] = std::numeric_limits<double>::quiet_NaN();
-    cursor_readout(*ps, w.view);
-    EXPECT_TRUE(w.label5.text().startsWith(QStringLiteral("Error, mm:  ")));
-    EXPECT_NE(w.label5.text().at(12), QLatin1Char(' '));
+    const QString not_a_number = cursor_readout(*ps).label5.text.text;
+    EXPECT_TRUE(not_a_number.startsWith(QStringLiteral("Error, mm:  ")));
+    EXPECT_NE(not_a_number.at(12), QLatin1Char(' '));
 }
 
 TEST(CursorReadout, LeavesTextBox1AloneWhenTheResponseIsNotDrawable)
 {
     auto ps = readout_state(false, false);
     ps->n4_Sign = false;
-    PlotTestWidgets w;
-    w.textBox1.setText(QStringLiteral("typed"));
-    cursor_readout(*ps, w.view);
-    EXPECT_EQ(w.textBox1.text(), QStringLiteral("typed"));
+    EXPECT_FALSE(cursor_readout(*ps).textBox1);
 }
 
 TEST(CursorReadout, UsesTheCurrentLocale)
 {
     auto ps = readout_state(false, false);
-    PlotTestWidgets w;
-    {
-        const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
-        cursor_readout(*ps, w.view);
-    }
-    EXPECT_EQ(w.label5.text(), QStringLiteral("Error, mm: -1,500E-004"));
-    EXPECT_EQ(w.label3.text(), QStringLiteral("Q, %: 49,9"));
+    const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    const ReadoutTexts r = cursor_readout(*ps);
+    EXPECT_EQ(r.label5.text.text, QStringLiteral("Error, mm: -1,500E-004"));
+    EXPECT_EQ(r.label3.text.text, QStringLiteral("Q, %: 49,9"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "plot_test_widgets.h"
+#include "plot_test_support.h"
 #include "ui/named_colours.h"
 #include "ui/plot/range_scan.h"
 

@@ -1,7 +1,8 @@
-// The plot tests need a QApplication for their widgets; they run offscreen.
+// The plot tests draw into images and format texts; they need an application object of
+// the toolkit's painting layer and run offscreen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 
 int main(int argc, char** argv)
@@ -9,7 +10,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     // Expected texts use "." and "-"; a test that needs another locale sets its own.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "plot_test_widgets.h"
+#include "plot_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plot_test_widgets.h"
+#include "plot_test_support.h"
 #include "ui/named_colours.h"
 
 namespace {
@@ -33,31 +33,29 @@ std::unique_ptr<ProcessState> computed_state()
 TEST(RedrawPass, AfterAComputationScansReadsOutDrawsAndFillsTheFields)
 {
     auto ps = computed_state();
-    PlotTestWidgets w;
-    redraw_pass(*ps, w.view);
+    const RedrawResult r = redraw_pass(*ps);
 
     EXPECT_FALSE(ps->Redraw_Sign);
     EXPECT_EQ(ps->i_mouse, 0);
     EXPECT_TRUE(ps->n1_Sign && ps->n2_Sign && ps->n4_Sign && ps->n5_Sign);
-    EXPECT_EQ(w.images_shown, 1);
-    EXPECT_EQ(w.shown.size(), QSize(1237, 542));
-    EXPECT_EQ(w.label19.text(), QStringLiteral("%: 42.3"));
-    EXPECT_EQ(w.label16.text(), QStringLiteral("N: 2317"));
-    EXPECT_FALSE(w.label5.isHidden());
-    // The readout ran after the range scan: it saw the response drawable and wrote the noise.
-    EXPECT_EQ(w.textBox1.text(), QStringLiteral("1.000E-003"));
-    EXPECT_EQ(w.textBox2.text(), QStringLiteral("1.00000E-004"));
-    EXPECT_EQ(w.textBox4.text(), QStringLiteral("8.00000E+001"));
-    EXPECT_EQ(w.textBox5.text(), QStringLiteral("1.00000E-001"));
-    EXPECT_EQ(w.textBox8.text(), QStringLiteral("9.99000E+000"));
-    EXPECT_EQ(w.shown.pixel(700, 1), named_colour::DarkBlue.rgba());
+    EXPECT_EQ(r.image.size(), QSize(1237, 542));
+    EXPECT_EQ(r.label19, QStringLiteral("%: 42.3"));
+    ASSERT_TRUE(r.readout);
+    EXPECT_EQ(r.readout->label16, QStringLiteral("N: 2317"));
+    // The readout ran after the range scan: it saw the response drawable and gave the noise.
+    EXPECT_EQ(r.readout->textBox1, QStringLiteral("1.000E-003"));
+    EXPECT_FALSE(r.spans.textBox1);
+    EXPECT_EQ(r.spans.textBox2, QStringLiteral("1.00000E-004"));
+    EXPECT_EQ(r.spans.textBox4, QStringLiteral("8.00000E+001"));
+    EXPECT_EQ(r.spans.textBox5, QStringLiteral("1.00000E-001"));
+    EXPECT_EQ(r.spans.textBox8, QStringLiteral("9.99000E+000"));
+    EXPECT_EQ(r.image.pixel(700, 1), named_colour::DarkBlue.rgba());
 }
 
 TEST(RedrawPass, CursorMoveReusesTheStoredRanges)
 {
     auto ps = computed_state();
-    PlotTestWidgets w;
-    redraw_pass(*ps, w.view);
+    redraw_pass(*ps);
     const double max_n1 = ps->max_n1;
 
     // The arrays change without a new scan being asked for: the pass keeps the old ranges.
@@ -65,25 +63,25 @@ TEST(RedrawPass, CursorMoveReusesTheStoredRanges)
     ps->data_Point_Kz_out[0] = std::numeric_limits<double>::quiet_NaN();
     ps->mouseX_G = 100;
     ps->i_mouse = Mouse_Moved;
-    redraw_pass(*ps, w.view);
+    const RedrawResult r = redraw_pass(*ps);
     EXPECT_EQ(ps->max_n1, max_n1);
     EXPECT_TRUE(ps->n4_Sign);
-    EXPECT_EQ(w.textBox2.text(), QStringLiteral("1.00000E-004"));
-    EXPECT_EQ(w.images_shown, 2);
-    EXPECT_EQ(w.shown.pixel(100, 1), named_colour::DarkBlue.rgba());
-    EXPECT_EQ(w.label16.text(), QStringLiteral("N: 331"));
+    EXPECT_EQ(r.spans.textBox2, QStringLiteral("1.00000E-004"));
+    EXPECT_EQ(r.image.pixel(100, 1), named_colour::DarkBlue.rgba());
+    ASSERT_TRUE(r.readout);
+    EXPECT_EQ(r.readout->label16, QStringLiteral("N: 331"));
 }
 
-TEST(RedrawPass, WithoutAReadoutRequestTheLabelsStayAsTheyAre)
+TEST(RedrawPass, WithoutAReadoutRequestTheLabelsAreLeftAsTheyAre)
 {
     auto ps = computed_state();
     ps->i_mouse = 0;  // a resize, say
-    PlotTestWidgets w;
-    redraw_pass(*ps, w.view);
-    EXPECT_TRUE(w.label5.isHidden());
-    EXPECT_EQ(w.label16.text(), QStringLiteral("N:"));
-    EXPECT_EQ(w.label19.text(), QStringLiteral("%: 42.3"));
-    EXPECT_EQ(w.images_shown, 1);
+    const int32_t shift_x = ps->shift_x;
+    const RedrawResult r = redraw_pass(*ps);
+    EXPECT_FALSE(r.readout);
+    EXPECT_EQ(ps->shift_x, shift_x);
+    EXPECT_EQ(r.label19, QStringLiteral("%: 42.3"));
+    EXPECT_EQ(r.image.size(), QSize(1237, 542));
 }
 
 TEST(RedrawPass, ResponseNotDrawableGetsTheErrorTextAfterTheReadout)
@@ -91,20 +89,12 @@ TEST(RedrawPass, ResponseNotDrawableGetsTheErrorTextAfterTheReadout)
     auto ps = computed_state();
     ps->Select_Graph |= Lang_Cn;
     ps->data_Point_Kz_out[0] = std::numeric_limits<double>::quiet_NaN();
-    PlotTestWidgets w;
-    redraw_pass(*ps, w.view);
+    const RedrawResult r = redraw_pass(*ps);
     EXPECT_FALSE(ps->n4_Sign);
-    EXPECT_EQ(w.textBox1.text(), QStringLiteral("错误:0E+000"));
-    EXPECT_EQ(w.textBox5.text(), QStringLiteral("错误: 0E+000"));
-}
-
-TEST(RedrawPass, WorksWithoutAnImageReceiver)
-{
-    auto ps = computed_state();
-    PlotTestWidgets w;
-    w.view.show_image = nullptr;
-    redraw_pass(*ps, w.view);
-    EXPECT_FALSE(ps->Redraw_Sign);
+    ASSERT_TRUE(r.readout);
+    EXPECT_FALSE(r.readout->textBox1);
+    EXPECT_EQ(r.spans.textBox1, QStringLiteral("错误:0E+000"));
+    EXPECT_EQ(r.spans.textBox5, QStringLiteral("错误: 0E+000"));
 }
 
 }  // namespace

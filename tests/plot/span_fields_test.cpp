@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "plot_test_widgets.h"
+#include "plot_test_support.h"
 
 namespace {
 
@@ -40,13 +40,16 @@ TEST_P(SpanFields, ShowSpansOrTheErrorTexts)
     ps->n4_Sign = c.n4;
     ps->Power_Q_Max = 999.0 / (100 * 1000) / 60;
 
-    PlotTestWidgets w;
-    span_fields(*ps, w.view);
-    EXPECT_EQ(w.textBox2.text(), QString::fromUtf8(c.textBox2));
-    EXPECT_EQ(w.textBox4.text(), QString::fromUtf8(c.textBox4));
-    EXPECT_EQ(w.textBox8.text(), QStringLiteral("9.99000E-003"));
-    EXPECT_EQ(w.textBox5.text(), QString::fromUtf8(c.textBox5));
-    EXPECT_EQ(w.textBox1.text(), QString::fromUtf8(c.textBox1));
+    const SpanTexts t = span_fields(*ps);
+    EXPECT_EQ(t.textBox2, QString::fromUtf8(c.textBox2));
+    EXPECT_EQ(t.textBox4, QString::fromUtf8(c.textBox4));
+    EXPECT_EQ(t.textBox8, QStringLiteral("9.99000E-003"));
+    EXPECT_EQ(t.textBox5, QString::fromUtf8(c.textBox5));
+    if (*c.textBox1 == '\0') {
+        EXPECT_FALSE(t.textBox1);
+    } else {
+        EXPECT_EQ(t.textBox1, QString::fromUtf8(c.textBox1));
+    }
 }
 
 // textBox2 and textBox4 keep the English error text in Chinese; textBox1 and textBox5
@@ -75,28 +78,22 @@ TEST(SpanFields, ActuatorSpanIsLineSpeedInTheQActuatedModeToo)
     ps->n2_Sign = true;
     ps->Speed_Max = 123.4;
     ps->Power_Q_Max = 5;
-    PlotTestWidgets w;
-    span_fields(*ps, w.view);
-    EXPECT_EQ(w.textBox4.text(), QStringLiteral("1.23400E+002"));
+    EXPECT_EQ(span_fields(*ps).textBox4, QStringLiteral("1.23400E+002"));
 }
 
 TEST(SpanFields, FullScaleOutputOfZeroDensityShowsTheLocaleWord)
 {
     auto ps = make_state();
     ps->Power_Q_Max = 999.0 / (0 * 1000.0) / 60;  // infinite
-    PlotTestWidgets w;
-    span_fields(*ps, w.view);
-    EXPECT_EQ(w.textBox8.text(), QLocale().toString(qInf()));
+    EXPECT_EQ(span_fields(*ps).textBox8, QLocale().toString(qInf()));
 }
 
 TEST(SpanFields, ControllerOutputLabel)
 {
     auto ps = make_state();
-    PlotTestWidgets w;
     for (auto [value, text] : {std::pair{12.34, "%: 12.3"}, {-0.04, "%: 0.0"}, {100.0, "%: 100.0"}}) {
         ps->Free_Control = value;
-        controller_output_label(*ps, w.view);
-        EXPECT_EQ(w.label19.text(), QString::fromUtf8(text));
+        EXPECT_EQ(controller_output_label(*ps), QString::fromUtf8(text));
     }
 }
 

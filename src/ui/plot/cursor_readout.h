@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-struct PlotWidgets;
+#include "ui/plot/redraw_result.h"
+
 struct ProcessState;
 
 // The code under the cursor. `raw` follows the cursor also beyond the plot's edges (it
@@ -16,7 +17,7 @@ struct CursorCode {
 };
 CursorCode code_under_cursor(const ProcessState& ps);
 
-// Places and fills the six floating labels, the status labels, the captions and textBox1
-// for the last cursor position; updates shift_x, shift_y and Sign_Move; clears i_mouse.
-// Needs w2_tmp and h2_tmp > 0.
-void cursor_readout(ProcessState& ps, PlotWidgets& widgets);
+// The floating labels, the status labels, the captions and textBox1 for the last cursor
+// position; updates shift_x, shift_y and Sign_Move and clears i_mouse. Needs w2_tmp and
+// h2_tmp > 0.
+ReadoutTexts cursor_readout(ProcessState& ps);

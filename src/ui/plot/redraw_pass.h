@@ -1,10 +1,12 @@
 #pragma once
 // The redraw pass of the plot, run by the timer tick when a redraw is due.
 
-struct PlotWidgets;
+#include "ui/plot/redraw_result.h"
+
 struct ProcessState;
 
 // Range scan (only when Redraw_Sign is set), cursor readout (only when i_mouse is set),
-// controller output label, the picture handed to widgets.show_image, span fields.
+// controller output label, the picture, span fields. Changes only the state's plot ranges,
+// requests and readout fields; what the window shows comes back as the result.
 // Needs w2_tmp and h2_tmp > 0.
-void redraw_pass(ProcessState& ps, PlotWidgets& widgets);
+RedrawResult redraw_pass(ProcessState& ps);

@@ -1,39 +1,34 @@
 #include "ui/plot/span_fields.h"
 
-#include <QLabel>
-#include <QLineEdit>
-
 #include "model/process_state.h"
 #include "ui/format/number_format.h"
-#include "ui/plot/plot_widgets.h"
-#include "ui/plot/widget_texts.h"
+#include "ui/texts/window_texts.h"
 
-void span_fields(const ProcessState& ps, PlotWidgets& widgets)
+SpanTexts span_fields(const ProcessState& ps)
 {
-    const QString span_format = QStringLiteral("{0:E5}");
+    const QString& span_format = fixed_texts().span;
+    const LanguageTexts& lang = language_texts((ps.Select_Graph & Lang_Cn) != 0);
     // textBox2 and textBox4 keep the English error text in both languages.
-    const QString error_english = QStringLiteral("Error: {0:E0}");
+    const QString& error_english = language_texts(false).span_error;
 
-    widgets.textBox2->setText(ps.n1_Sign ? formatNumber(span_format, ps.max_n1 - ps.min_n1)
-                                         : formatNumber(error_english, 0.0));
+    SpanTexts t;
+    t.textBox2 = ps.n1_Sign ? formatNumber(span_format, ps.max_n1 - ps.min_n1)
+                            : formatNumber(error_english, 0.0);
     // The actuator's span in codes, shown as line speed in either mode.
-    widgets.textBox4->setText(
-        ps.n2_Sign ? formatNumber(span_format, (ps.max_n2 - ps.min_n2) * ps.Speed_Max / Full_Scale)
-                   : formatNumber(error_english, 0.0));
-    widgets.textBox8->setText(formatNumber(span_format, ps.Power_Q_Max * 60));
+    t.textBox4 = ps.n2_Sign ? formatNumber(span_format, (ps.max_n2 - ps.min_n2) * ps.Speed_Max / Full_Scale)
+                            : formatNumber(error_english, 0.0);
+    t.textBox8 = formatNumber(span_format, ps.Power_Q_Max * 60);
     if (ps.n4_Sign) {
         // The difference itself, not the span raised to 0.1 for the drawing.
-        widgets.textBox5->setText(formatNumber(span_format, ps.max_n4 - ps.min_n4));
-        return;
+        t.textBox5 = formatNumber(span_format, ps.max_n4 - ps.min_n4);
+    } else {
+        t.textBox1 = formatNumber(lang.noise_error, 0.0);
+        t.textBox5 = formatNumber(lang.span_error, 0.0);
     }
-    const bool chinese = (ps.Select_Graph & Lang_Cn) != 0;
-    widgets.textBox1->setText(formatNumber(
-        chinese ? QStringLiteral("错误:{0:E0}") : QStringLiteral("Error:{0:E0}"), 0.0));
-    widgets.textBox5->setText(formatNumber(
-        chinese ? QStringLiteral("错误: {0:E0}") : QStringLiteral("Error: {0:E0}"), 0.0));
+    return t;
 }
 
-void controller_output_label(const ProcessState& ps, PlotWidgets& widgets)
+QString controller_output_label(const ProcessState& ps)
 {
-    set_label_text(widgets.label19, formatNumber(QStringLiteral("%: {0:F1}"), ps.Free_Control));
+    return formatNumber(fixed_texts().controller_output, ps.Free_Control);
 }

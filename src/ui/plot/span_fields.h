@@ -2,12 +2,14 @@
 // The span fields of the curve column (and the error text of textBox1), from the stored
 // plot ranges.
 
-struct PlotWidgets;
+#include <QString>
+
+#include "ui/plot/redraw_result.h"
+
 struct ProcessState;
 
-// Writes textBox2, textBox4, textBox8 and textBox5 in this order; textBox1 gets the error
-// text just before textBox5 when the response cannot be drawn.
-void span_fields(const ProcessState& ps, PlotWidgets& widgets);
+// textBox2, textBox4, textBox8 and textBox5; textBox1 too when the response cannot be drawn.
+SpanTexts span_fields(const ProcessState& ps);
 
 // label19: the controller output in percent.
-void controller_output_label(const ProcessState& ps, PlotWidgets& widgets);
+QString controller_output_label(const ProcessState& ps);

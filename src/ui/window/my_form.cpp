@@ -40,7 +40,6 @@ MyForm::MyForm() : layout_(design_client)
     }
 
     InitializeComponent();
-    connectPlotWidgets();
     runSettingsLoad();
 }
 

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <functional>
 
-#include "ui/plot/plot_widgets.h"
 #include "ui/window/anchored_layout.h"
 
 class DecimalSpinBox;
@@ -21,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 enum class SettingsBox;
+struct RedrawResult;
 enum class Field : int;
 
 class MyForm : public QWidget {
@@ -163,9 +163,9 @@ private:
     void fitControlsToText();
 
     void showFullScaleOutput(double output_m3_per_h);
-    void connectPlotWidgets();
+    // Puts what a redraw pass returned into the controls.
+    void showRedraw(const RedrawResult& result);
 
-    PlotWidgets plot_widgets_;
     // Sets or clears `bit` of Select_Graph as `box` now stands.
     // The spin box handlers' common part: the rule of model/parameter_edit for `field`.
     void applyBoxValue(DecimalSpinBox* box, Field field);

@@ -8,35 +8,6 @@
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
 
-void MyForm::connectPlotWidgets()
-{
-    PlotWidgets& w = plot_widgets_;
-    w.show_image = [this](const QImage& image) { pictureBox2->setImage(image); };
-    w.label5 = label5;
-    w.label3 = label3;
-    w.label7 = label7;
-    w.label15 = label15;
-    w.label20 = label20;
-    w.label22 = label22;
-    w.label16 = label16;
-    w.label8 = label8;
-    w.label19 = label19;
-    w.label17 = label17;
-    w.label18 = label18;
-    w.label21 = label21;
-    w.button1 = button1;
-    w.checkBox2 = checkBox2;
-    w.checkBox6 = checkBox6;
-    w.checkBox8 = checkBox8;
-    w.checkBox3 = checkBox3;
-    w.checkBox4 = checkBox4;
-    w.textBox1 = textBox1;
-    w.textBox2 = textBox2;
-    w.textBox4 = textBox4;
-    w.textBox5 = textBox5;
-    w.textBox8 = textBox8;
-}
-
 void MyForm::timer1_Tick()
 {
     ProcessState& ps = process_state();
@@ -74,7 +45,7 @@ void MyForm::timer1_Tick()
 
     // An empty plot suspends drawing; the requests stay for the first tick with a size.
     if ((ps.i_mouse != 0 || ps.Redraw_Sign || resized) && ps.w2_tmp != 0 && ps.h2_tmp != 0) {
-        redraw_pass(ps, plot_widgets_);
+        showRedraw(redraw_pass(ps));
         fitControlsToText();
     }
 
