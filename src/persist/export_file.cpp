@@ -49,12 +49,3 @@ ExportResult append_export(const ProcessState& state, const std::tm& local_time,
     }
     return ExportResult::Written;
 }
-
-QString export_message(ExportResult result, bool chinese)
-{
-    if (result == ExportResult::Written) {
-        return chinese ? QString::fromUtf8("数据记录成功!") : QStringLiteral("The data is recorded successfully!");
-    }
-    // A block that could not be written completely is reported like a file that could not be opened.
-    return chinese ? QString::fromUtf8("错误！ 无法创建文件.") : QStringLiteral("Error! Unable create file.");
-}

@@ -24,6 +24,3 @@ enum class ExportResult {
 // created.
 ExportResult append_export(const ProcessState& state, const std::tm& local_time,
                            const QString& working_dir = ".");
-
-// The message box text for `result` in the window's language.
-QString export_message(ExportResult result, bool chinese);

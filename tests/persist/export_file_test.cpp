@@ -59,16 +59,6 @@ TEST(ExportFileName, AgreesWithStrftimeEveryDayAroundManyNewYears)
     }
 }
 
-TEST(ExportMessage, TextsOfBothLanguages)
-{
-    EXPECT_EQ(export_message(ExportResult::Written, false), "The data is recorded successfully!");
-    EXPECT_EQ(export_message(ExportResult::Written, true), QString::fromUtf8("数据记录成功!"));
-    EXPECT_EQ(export_message(ExportResult::OpenFailed, false), "Error! Unable create file.");
-    EXPECT_EQ(export_message(ExportResult::OpenFailed, true), QString::fromUtf8("错误\xef\xbc\x81 无法创建文件."));
-    EXPECT_EQ(export_message(ExportResult::WriteFailed, false), "Error! Unable create file.");
-    EXPECT_EQ(export_message(ExportResult::WriteFailed, true), export_message(ExportResult::OpenFailed, true));
-}
-
 TEST_F(Export, RowsFollowTheZoom)
 {
     struct Zoom {

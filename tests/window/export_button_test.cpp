@@ -138,6 +138,19 @@ TEST_F(ExportButton, FailedWriteIsReportedAndTheButtonStaysEnabled)
     EXPECT_TRUE(f->button1->isEnabled());
 }
 
+TEST_F(ExportButton, FailedWriteInChineseShowsTheChineseFailureText)
+{
+    ASSERT_TRUE(QDir::current().mkdir("data"));
+    f->checkBox6->setChecked(true);
+    MessageBoxAnswer answer;
+    {
+        const FileSizeLimit full_disk(1000);
+        f->button1_Click();
+    }
+    EXPECT_EQ(answer.text, QString::fromUtf8("错误\xef\xbc\x81 无法创建文件."));
+    EXPECT_TRUE(f->button1->isEnabled());
+}
+
 TEST_F(ExportButton, ClockIsReadOncePerExport)
 {
     ASSERT_TRUE(QDir::current().mkdir("data"));

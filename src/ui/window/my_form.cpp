@@ -14,6 +14,7 @@
 #include "model/process_state.h"
 #include "model/safe_convert.h"
 #include "model/search_node_mesh.h"
+#include "ui/texts/window_texts.h"
 #include "ui/window/plot_surface.h"
 
 namespace {
@@ -59,7 +60,7 @@ void MyForm::MyForm_Load()
             flagBox(bit)->setChecked(true);
         }
     }
-    checkBox7->setText((ps.Select_Graph & Mode_Q) ? QStringLiteral("Q") : QStringLiteral("V"));
+    checkBox7->setText(mode_texts((ps.Select_Graph & Mode_Q) != 0).mode_box);
 
     ps.mouseX_G = truncate_to_uint32(pictureBox2->width() * ps.Marker);
     ps.mouseY_G = static_cast<uint32_t>(pictureBox2->height() / 2);

@@ -5,6 +5,7 @@
 
 #include "model/process_state.h"
 #include "persist/export_file.h"
+#include "ui/texts/window_texts.h"
 #include "ui/window/my_form.h"
 
 namespace {
@@ -32,8 +33,9 @@ void MyForm::button1_Click()
     // at midnight cannot stamp a block with the next day's time.
     const std::tm now = local_clock ? local_clock() : system_local_time();
     const ExportResult result = append_export(process_state(), now);
-    const bool chinese = (process_state().Select_Graph & Lang_Cn) != 0;
-    show_message(this, export_message(result, chinese));
+    const LanguageTexts& texts = language_texts((process_state().Select_Graph & Lang_Cn) != 0);
+    // A block that could not be written completely is reported like a file that could not be opened.
+    show_message(this, result == ExportResult::Written ? texts.export_written : texts.export_failed);
     // Disabled only after a complete block; the next finished computation enables it again.
     if (result == ExportResult::Written) {
         button1->setEnabled(false);

@@ -8,6 +8,7 @@
 #include "model/parameter_edit.h"
 #include "model/process_state.h"
 #include "ui/format/number_format.h"
+#include "ui/texts/window_texts.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
 
@@ -72,6 +73,6 @@ void MyForm::checkBox1_CheckedChanged() { apply_flag(process_state(), Pid_On, ch
 
 void MyForm::checkBox7_CheckedChanged()
 {
-    checkBox7->setText(checkBox7->isChecked() ? QStringLiteral("Q") : QStringLiteral("V"));
+    checkBox7->setText(mode_texts(checkBox7->isChecked()).mode_box);
     apply_flag(process_state(), Mode_Q, checkBox7->isChecked());
 }
