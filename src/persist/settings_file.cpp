@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cassert>
 #include <cmath>
 
 #include "model/derived_values.h"
@@ -10,9 +11,6 @@
 #include "persist/settings_writer.h"
 
 namespace {
-
-constexpr const char* Two_Decimals = "{0:F2}";
-constexpr const char* Fifteen_Decimals = "{0:F15}";
 
 // Below the lower limit -> lower limit; otherwise above the upper limit -> upper limit.
 double limited(double value, double lower, double upper)
@@ -26,84 +24,77 @@ double limited(double value, double lower, double upper)
     return value;
 }
 
-void write_box(const SettingsLoadHooks& hooks, SettingsBox box, double value, const char* format_text)
+void hand_over(const SettingsLoadHooks& hooks, Field field, double value)
 {
-    if (hooks.write_box) {
-        hooks.write_box(box, value, format_text);
+    if (hooks.field_loaded) {
+        hooks.field_loaded(field, value);
     }
 }
 
-// Clamps one double, takes its snapshot and writes its box. The box's handler may change
-// the field after the snapshot; that difference makes the exit step rewrite the file.
-void settle(ProcessState& state, double ProcessState::*field, double ProcessState::*snapshot,
-            double clamped_value, const SettingsLoadHooks& hooks, SettingsBox box,
-            const char* format_text)
+// Stores the clamped value of one field, takes its snapshot and hands it over. What the
+// hook runs may change the field after the snapshot; that difference makes the exit step
+// rewrite the file.
+void settle(ProcessState& s, Field field, double clamped_value, const SettingsLoadHooks& hooks)
 {
-    state.*field = clamped_value;
-    state.*snapshot = clamped_value;
-    write_box(hooks, box, state.*field, format_text);
+    const FieldInfo& info = field_info(field);
+    assert(info.value != nullptr);
+    s.*info.value = clamped_value;
+    s.*info.snapshot = clamped_value;
+    hand_over(hooks, field, s.*info.value);
 }
 
-// Clamps, snapshots and box writes of the read path, in this order: a box handler that
-// runs during a write sees the fields of the rows before it clamped and those after it not.
+void settle(ProcessState& s, Field field, uint32_t clamped_value, const SettingsLoadHooks& hooks)
+{
+    const FieldInfo& info = field_info(field);
+    assert(info.code != nullptr);
+    s.*info.code = clamped_value;
+    s.*info.code_snapshot = clamped_value;
+    hand_over(hooks, field, s.*info.code);
+}
+
+uint32_t limited_zoom(uint32_t zoom)
+{
+    if (zoom == 0) {
+        return 1;
+    }
+    return zoom > 50 ? 50 : zoom;
+}
+
+double limited_marker(double marker)
+{
+    if (marker <= 0) {
+        return 0;
+    }
+    return marker > 1 ? 1 : marker;
+}
+
+// Clamps, snapshots and hand-overs of the read path, in this order: whatever a hook runs
+// sees the fields of the rows before it clamped and those after it not.
 void clamp_snapshot_and_show(ProcessState& s, const SettingsLoadHooks& hooks)
 {
-    using B = SettingsBox;
-    s.Select_Graph_tmp = s.Select_Graph;  // every bit survives, named or not
-
-    settle(s, &ProcessState::D_Ext, &ProcessState::D_Ext_Tmp, limited(s.D_Ext, 0.1, 200), hooks,
-           B::numericUpDown3, Two_Decimals);
-
-    // Measured against D_Ext as its box's handler may have left it.
+    settle(s, Field::Select_Graph, s.Select_Graph, hooks);  // every bit survives, named or not
+    settle(s, Field::D_Ext, limited(s.D_Ext, 0.1, 200), hooks);
+    // Measured against D_Ext as the hook may have left it.
     double d_int = s.D_Int < 0 ? 0 : s.D_Int;
     if (!(d_int < s.D_Ext)) {
         d_int = s.D_Ext - 0.1;
     }
-    settle(s, &ProcessState::D_Int, &ProcessState::D_Int_Tmp, d_int, hooks, B::numericUpDown2,
-           Two_Decimals);
-
-    settle(s, &ProcessState::Speed_Max, &ProcessState::Speed_Max_Tmp, limited(s.Speed_Max, 0.1, 500),
-           hooks, B::numericUpDown1, Fifteen_Decimals);
-
-    if (s.Scale_M == 0) {
-        s.Scale_M = 1;
-    } else if (s.Scale_M > 50) {
-        s.Scale_M = 50;
-    }
-    s.Scale_M_Tmp = s.Scale_M;
-
-    settle(s, &ProcessState::D_Int_Err, &ProcessState::D_Int_Err_Tmp, limited(s.D_Int_Err, -25, 25),
-           hooks, B::numericUpDown4, Fifteen_Decimals);
-    settle(s, &ProcessState::Speed_Max_Err, &ProcessState::Speed_Max_Err_Tmp,
-           limited(s.Speed_Max_Err, -25, 25), hooks, B::numericUpDown7, Fifteen_Decimals);
-    settle(s, &ProcessState::Power_Q_Max_Err, &ProcessState::Power_Q_Max_Err_Tmp,
-           limited(s.Power_Q_Max_Err, -25, 25), hooks, B::numericUpDown6, Fifteen_Decimals);
-    settle(s, &ProcessState::P_Factor, &ProcessState::P_Factor_Tmp, limited(s.P_Factor, 0, 999), hooks,
-           B::numericUpDown8, Fifteen_Decimals);
-    settle(s, &ProcessState::I_Factor, &ProcessState::I_Factor_Tmp, limited(s.I_Factor, 0, 999), hooks,
-           B::numericUpDown9, Fifteen_Decimals);
-    settle(s, &ProcessState::D_Factor, &ProcessState::D_Factor_Tmp, limited(s.D_Factor, 0, 999), hooks,
-           B::numericUpDown10, Fifteen_Decimals);
-
-    if (s.Marker <= 0) {
-        s.Marker = 0;
-    } else if (s.Marker > 1) {
-        s.Marker = 1;
-    }
-    s.Marker_Tmp = s.Marker;
-
-    settle(s, &ProcessState::Weigth, &ProcessState::Weigth_Tmp, limited(std::fabs(s.Weigth), 0.01, 999.99),
-           hooks, B::numericUpDown11, Two_Decimals);
-    settle(s, &ProcessState::Density, &ProcessState::Density_Tmp,
-           limited(std::fabs(s.Density), 0.01, 999.99), hooks, B::numericUpDown12, Two_Decimals);
-
+    settle(s, Field::D_Int, d_int, hooks);
+    settle(s, Field::Speed_Max, limited(s.Speed_Max, 0.1, 500), hooks);
+    settle(s, Field::Scale_M, limited_zoom(s.Scale_M), hooks);
+    settle(s, Field::D_Int_Err, limited(s.D_Int_Err, -25, 25), hooks);
+    settle(s, Field::Speed_Max_Err, limited(s.Speed_Max_Err, -25, 25), hooks);
+    settle(s, Field::Power_Q_Max_Err, limited(s.Power_Q_Max_Err, -25, 25), hooks);
+    settle(s, Field::P_Factor, limited(s.P_Factor, 0, 999), hooks);
+    settle(s, Field::I_Factor, limited(s.I_Factor, 0, 999), hooks);
+    settle(s, Field::D_Factor, limited(s.D_Factor, 0, 999), hooks);
+    settle(s, Field::Marker, limited_marker(s.Marker), hooks);
+    settle(s, Field::Weigth, limited(std::fabs(s.Weigth), 0.01, 999.99), hooks);
+    settle(s, Field::Density, limited(std::fabs(s.Density), 0.01, 999.99), hooks);
     // A carried controller output beyond full scale is not trusted; within it, it keeps its sign.
-    if (std::fabs(s.pid_out_msk) > 4095) {
-        s.pid_out_msk = 0;
-    }
-    s.pid_out_msk_Tmp = s.pid_out_msk;
-    s.sumError_Tmp = s.sumError;
-    s.D_Ext_Last_Tmp = s.D_Ext_Last;
+    settle(s, Field::pid_out_msk, std::fabs(s.pid_out_msk) > 4095 ? 0.0 : s.pid_out_msk, hooks);
+    settle(s, Field::sumError, s.sumError, hooks);
+    settle(s, Field::D_Ext_Last, s.D_Ext_Last, hooks);
 }
 
 void assign_defaults(ProcessState& s)

@@ -6,35 +6,21 @@
 
 #include <functional>
 
+#include "model/parameter_fields.h"
 #include "model/process_state.h"
-
-// The spin boxes that the settings load writes, in the order it writes them.
-enum class SettingsBox {
-    numericUpDown3,   // D_Ext
-    numericUpDown2,   // D_Int
-    numericUpDown1,   // Speed_Max
-    numericUpDown4,   // D_Int_Err
-    numericUpDown7,   // Speed_Max_Err
-    numericUpDown6,   // Power_Q_Max_Err
-    numericUpDown8,   // P_Factor
-    numericUpDown9,   // I_Factor
-    numericUpDown10,  // D_Factor
-    numericUpDown11,  // Weigth
-    numericUpDown12,  // Density
-};
 
 // What the load needs from the window. Either hook may be empty; it is then skipped.
 struct SettingsLoadHooks {
-    // Formats `value` with `format_text` ("{0:F2}" or "{0:F15}") and writes the text into
-    // the box like committed typed text; the box's change handler may run (and change
-    // the state) before this returns.
-    std::function<void(SettingsBox, double value, const char* format_text)> write_box;
-    // Shows the full-scale output in m^3/h (textBox3, "{0:F5}").
+    // Called on the read path for each of the 17 fields in file order, once the field holds
+    // its clamped value and its snapshot is taken. The window shows the value, and what that
+    // runs may change the state; the next field is clamped only after this has returned.
+    std::function<void(Field field, double value)> field_loaded;
+    // Shows the full-scale output in m^3/h (textBox3).
     std::function<void(double output_m3_per_h)> show_full_scale_output;
 };
 
-// The whole settings load: read `path` (failure state included), clamp, snapshot and
-// write the boxes in order; without a readable file assign the defaults and create the
+// The whole settings load: read `path` (failure state included), then clamp, snapshot and
+// hand over each field in order; without a readable file assign the defaults and create the
 // file. Then Power_Q_Max and textBox3 on both paths. Never reports anything.
 void load_settings(ProcessState& state, const QString& path, const SettingsLoadHooks& hooks);
 

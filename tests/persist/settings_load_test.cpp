@@ -67,8 +67,8 @@ protected:
 TEST_F(SettingsLoad, FirstStartAssignsDefaultsAndCreatesTheDefaultFile)
 {
     std::vector<double> shown;
-    int box_writes = 0;
-    const SettingsLoadHooks hooks{[&](SettingsBox, double, const char*) { ++box_writes; },
+    int fields_handed_over = 0;
+    const SettingsLoadHooks hooks{[&](Field, double) { ++fields_handed_over; },
                                   [&](double v) { shown.push_back(v); }};
     load_settings(*state, path, hooks);
 
@@ -78,7 +78,7 @@ TEST_F(SettingsLoad, FirstStartAssignsDefaultsAndCreatesTheDefaultFile)
     const std::vector<double> defaults{0, 3.6, 2, 1, 1, 0, 0, 0, 20, 100, 10, 0.5, 0, 0, 0, 0, 3.6};
     EXPECT_EQ(persisted_values(*state), defaults);
     EXPECT_EQ(persisted_snapshots(*state), std::vector<double>(17, 0.0));  // no snapshots on this path
-    EXPECT_EQ(box_writes, 0);
+    EXPECT_EQ(fields_handed_over, 0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(std::isnan(shown[0]));  // 0 / 0
     EXPECT_TRUE(std::isnan(state->Power_Q_Max));
@@ -206,59 +206,44 @@ TEST_F(SettingsLoad, ClampsOfTheReadPath)
     EXPECT_EQ(state->D_Int, 1 - 0.1);
 }
 
-struct BoxWrite {
-    std::string what;  // the box, or "textBox3"
+struct HandOver {
+    std::string what;  // the field, or "textBox3"
     double value;
-    std::string format;
 };
 
-bool operator==(const BoxWrite& a, const BoxWrite& b)
-{
-    return a.what == b.what && a.value == b.value && a.format == b.format;
-}
+bool operator==(const HandOver& a, const HandOver& b) { return a.what == b.what && a.value == b.value; }
 
-void PrintTo(const BoxWrite& w, std::ostream* os) { *os << w.what << "(" << w.value << ", " << w.format << ")"; }
+void PrintTo(const HandOver& h, std::ostream* os) { *os << h.what << "(" << h.value << ")"; }
 
-std::string box_name(SettingsBox box)
+TEST_F(SettingsLoad, FieldsAreHandedOverInOrderAfterEachSnapshot)
 {
-    static const char* const names[] = {"numericUpDown3", "numericUpDown2", "numericUpDown1", "numericUpDown4",
-                                        "numericUpDown7", "numericUpDown6", "numericUpDown8", "numericUpDown9",
-                                        "numericUpDown10", "numericUpDown11", "numericUpDown12"};
-    return names[static_cast<int>(box)];
-}
-
-TEST_F(SettingsLoad, BoxesAreWrittenInOrderAfterEachSnapshot)
-{
-    std::vector<BoxWrite> writes;
-    bool snapshots_taken_before_write = true;
-    double weigth_at_first_write = 0;
+    std::vector<HandOver> hand_overs;
+    bool snapshots_taken_before = true;
+    double weigth_at_first = 0;
     const SettingsLoadHooks hooks{
-        [&](SettingsBox box, double value, const char* format) {
-            if (writes.empty()) {
-                weigth_at_first_write = state->Weigth;
+        [&](Field field, double value) {
+            if (hand_overs.empty()) {
+                weigth_at_first = state->Weigth;
             }
-            writes.push_back({box_name(box), value, format});
-            // The snapshot of the row being written has been taken already.
-            const double snapshots[] = {state->D_Ext_Tmp, state->D_Int_Tmp, state->Speed_Max_Tmp,
-                                        state->D_Int_Err_Tmp, state->Speed_Max_Err_Tmp,
-                                        state->Power_Q_Max_Err_Tmp, state->P_Factor_Tmp, state->I_Factor_Tmp,
-                                        state->D_Factor_Tmp, state->Weigth_Tmp, state->Density_Tmp};
-            snapshots_taken_before_write = snapshots_taken_before_write && snapshots[static_cast<int>(box)] == value;
+            const FieldInfo& info = field_info(field);
+            hand_overs.push_back({info.name, value});
+            // The snapshot of the row being handed over has been taken already.
+            const double snapshot = info.snapshot ? (*state).*info.snapshot : (*state).*info.code_snapshot;
+            snapshots_taken_before = snapshots_taken_before && snapshot == value;
         },
-        [&](double v) { writes.push_back({"textBox3", v, "{0:F5}"}); }};
+        [&](double v) { hand_overs.push_back({"textBox3", v}); }};
     load(base_with({{13, "-50"}}), hooks);
 
-    const std::vector<BoxWrite> expected{
-        {"numericUpDown3", 3.6, "{0:F2}"},   {"numericUpDown2", 2, "{0:F2}"},
-        {"numericUpDown1", 80, "{0:F15}"},   {"numericUpDown4", 1.5, "{0:F15}"},
-        {"numericUpDown7", -2.5, "{0:F15}"}, {"numericUpDown6", 3, "{0:F15}"},
-        {"numericUpDown8", 20, "{0:F15}"},   {"numericUpDown9", 100, "{0:F15}"},
-        {"numericUpDown10", 10, "{0:F15}"},  {"numericUpDown11", 50, "{0:F2}"},
-        {"numericUpDown12", 1.25, "{0:F2}"}, {"textBox3", 50 / (1.25 * 1000), "{0:F5}"},
+    const std::vector<HandOver> expected{
+        {"Select_Graph", 577},   {"D_Ext", 3.6},          {"D_Int", 2},         {"Speed_Max", 80},
+        {"Scale_M", 2},          {"D_Int_Err", 1.5},      {"Speed_Max_Err", -2.5}, {"Power_Q_Max_Err", 3},
+        {"P_Factor", 20},        {"I_Factor", 100},       {"D_Factor", 10},     {"Marker", 0.5},
+        {"Weigth", 50},          {"Density", 1.25},       {"pid_out_msk", -4095}, {"sumError", 0.125},
+        {"D_Ext_Last", 3.59},    {"textBox3", 50 / (1.25 * 1000)},
     };
-    EXPECT_EQ(writes, expected);
-    EXPECT_TRUE(snapshots_taken_before_write);
-    EXPECT_EQ(weigth_at_first_write, -50);  // later rows are clamped only after the earlier boxes
+    EXPECT_EQ(hand_overs, expected);
+    EXPECT_TRUE(snapshots_taken_before);
+    EXPECT_EQ(weigth_at_first, -50);  // later rows are clamped only after the earlier ones are handed over
     EXPECT_EQ(state->Power_Q_Max, 50 / (1.25 * 1000) / 60);
 }
 
@@ -267,15 +252,15 @@ TEST_F(SettingsLoad, BoxesAreWrittenInOrderAfterEachSnapshot)
 // Power_Q_Max themselves.
 SettingsLoadHooks window_like_hooks(ProcessState& s)
 {
-    return {[&s](SettingsBox box, double value, const char*) {
-                switch (box) {
-                case SettingsBox::numericUpDown3:
+    return {[&s](Field field, double value) {
+                switch (field) {
+                case Field::D_Ext:
                     s.D_Ext = std::min(value, 99.99);
                     if (!(s.D_Ext - s.D_Int >= 0.01)) {
                         s.D_Ext = s.D_Int + 0.01;
                     }
                     break;
-                case SettingsBox::numericUpDown11:
+                case Field::Weigth:
                     s.Weigth = value;
                     s.Power_Q_Max = 12345;
                     break;

@@ -155,10 +155,12 @@ NumberLocale number_locale(const QLocale& locale)
     return result;
 }
 
-QString formatNumber(const QString& format_text, double v)
+QString formatNumber(const QString& format_text, double v, const QLocale& locale)
 {
-    return QString::fromStdString(render_number(format_text.toStdString(), v, number_locale(QLocale())));
+    return QString::fromStdString(render_number(format_text.toStdString(), v, number_locale(locale)));
 }
+
+QString formatNumber(const QString& format_text, double v) { return formatNumber(format_text, v, QLocale()); }
 
 QString formatNumber(const QString& format_text, uint32_t v)
 {

@@ -35,6 +35,9 @@ std::string render_number(std::string_view format_text, int32_t v, const NumberL
 // The separator, signs and words for the non-finite values of a Qt locale.
 NumberLocale number_locale(const QLocale& locale);
 
+// Renders in `locale`.
+QString formatNumber(const QString& format_text, double v, const QLocale& locale);
+
 // Convenience for the window: renders in the current locale, QLocale(), read at the call.
 QString formatNumber(const QString& format_text, double v);
 QString formatNumber(const QString& format_text, uint32_t v);

@@ -19,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-enum class SettingsBox;
 struct RedrawResult;
 enum class Field : int;
 
@@ -140,8 +139,8 @@ public:
     PlotSurface* pictureBox2 = nullptr;
     QTimer* timer1 = nullptr;
 
-    // The spin box that the settings load writes for `box`.
-    DecimalSpinBox* settingsBox(SettingsBox box) const;
+    // The spin box that edits `field`; nullptr for the fields without one.
+    DecimalSpinBox* fieldBox(Field field) const;
 
 protected:
     bool event(QEvent* event) override;

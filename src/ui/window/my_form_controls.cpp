@@ -161,6 +161,16 @@ void MyForm::createSpinBoxes()
     }
 }
 
+DecimalSpinBox* MyForm::fieldBox(Field field) const
+{
+    for (const SpinBoxDesign& d : spin_boxes) {
+        if (d.field == field) {
+            return this->*d.member;
+        }
+    }
+    return nullptr;
+}
+
 void MyForm::createCheckBoxes()
 {
     for (const CheckBoxDesign& d : check_boxes) {

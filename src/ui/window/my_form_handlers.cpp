@@ -7,6 +7,7 @@
 
 #include "model/parameter_edit.h"
 #include "model/process_state.h"
+#include "ui/format/box_texts.h"
 #include "ui/format/number_format.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/decimal_spin_box.h"
@@ -44,7 +45,7 @@ void MyForm::applyDiameterValue(DecimalSpinBox* box, Field field, bool& echo_sig
         return;
     }
     echo_sign = true;
-    box->setText(formatNumber(QStringLiteral("{0:F2}"), *effect.corrected));
+    box->setText(corrected_diameter_text(*effect.corrected, QLocale()));
     // Without a change of the box's value no echo came to clear it.
     echo_sign = false;
 }
