@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "model/derived_values.h"
 #include "persist/settings_fields.h"
@@ -24,32 +25,30 @@ double limited(double value, double lower, double upper)
     return value;
 }
 
-void hand_over(const SettingsLoadHooks& hooks, Field field, double value)
+// The field's value and snapshot members, of the field's own type.
+std::pair<double ProcessState::*, double ProcessState::*> members(const FieldInfo& info, double)
 {
-    if (hooks.field_loaded) {
-        hooks.field_loaded(field, value);
-    }
+    return {info.value, info.snapshot};
+}
+
+std::pair<uint32_t ProcessState::*, uint32_t ProcessState::*> members(const FieldInfo& info, uint32_t)
+{
+    return {info.code, info.code_snapshot};
 }
 
 // Stores the clamped value of one field, takes its snapshot and hands it over. What the
 // hook runs may change the field after the snapshot; that difference makes the exit step
 // rewrite the file.
-void settle(ProcessState& s, Field field, double clamped_value, const SettingsLoadHooks& hooks)
+template <typename T>
+void settle(ProcessState& s, Field field, T clamped_value, const SettingsLoadHooks& hooks)
 {
-    const FieldInfo& info = field_info(field);
-    assert(info.value != nullptr);
-    s.*info.value = clamped_value;
-    s.*info.snapshot = clamped_value;
-    hand_over(hooks, field, s.*info.value);
-}
-
-void settle(ProcessState& s, Field field, uint32_t clamped_value, const SettingsLoadHooks& hooks)
-{
-    const FieldInfo& info = field_info(field);
-    assert(info.code != nullptr);
-    s.*info.code = clamped_value;
-    s.*info.code_snapshot = clamped_value;
-    hand_over(hooks, field, s.*info.code);
+    const auto [value, snapshot] = members(field_info(field), clamped_value);
+    assert(value != nullptr);  // a field of this type
+    s.*value = clamped_value;
+    s.*snapshot = clamped_value;
+    if (hooks.field_loaded) {
+        hooks.field_loaded(field, static_cast<double>(s.*value));
+    }
 }
 
 uint32_t limited_zoom(uint32_t zoom)

@@ -4,53 +4,57 @@
 
 namespace {
 
-// One row per text, English and Chinese side by side.
+// A table of two columns, filled one row (one text in both columns) at a time.
+template <typename Texts>
+struct TwoColumns {
+    std::array<Texts, 2> column;
+
+    void row(QString Texts::*text, const char* first, const char* second)
+    {
+        column[0].*text = QString::fromUtf8(first);
+        column[1].*text = QString::fromUtf8(second);
+    }
+};
+
+// English and Chinese side by side.
 std::array<LanguageTexts, 2> make_language_texts()
 {
-    std::array<LanguageTexts, 2> t;
-    const auto row = [&t](QString LanguageTexts::*text, const char* english, const char* chinese) {
-        t[0].*text = QString::fromUtf8(english);
-        t[1].*text = QString::fromUtf8(chinese);
-    };
+    TwoColumns<LanguageTexts> t;
     using L = LanguageTexts;
-    row(&L::error_negative, "Error, mm: {0:E3}", "错误, mm: {0:E3}");
-    row(&L::error_other, "Error, mm:  {0:E3}", "错误, mm:  {0:E3}");
-    row(&L::output_negative, "Output, mm: {0:E3}", "输出, mm: {0:E3}");
-    row(&L::output_other, "Output, mm:  {0:E3}", "输出, mm:  {0:E3}");
-    row(&L::noise, "Noise, mm: {0:E3}", "噪音, mm: {0:E3}");
-    row(&L::scale, "Scale: {0:F0}", "刻度: {0:F0}");
-    row(&L::set_percent_v_actuated, "Q Set, %,: {0:F1}", "Q 设置, %: {0:F1}");
-    row(&L::set_percent_q_actuated, "V Set, %,: {0:F1}", "V 设置, %: {0:F1}");
-    row(&L::noise_caption, "Noise:", "噪音:");
-    row(&L::export_button, "File", "写入文件");
-    row(&L::error_box, "Err.", "错误");
-    row(&L::language_box, "中文", "En");
-    row(&L::output_box, "Out. change", "输出变化");
-    row(&L::span_error, "Error: {0:E0}", "错误: {0:E0}");
-    row(&L::noise_error, "Error:{0:E0}", "错误:{0:E0}");
-    row(&L::export_written, "The data is recorded successfully!", "数据记录成功!");
+    t.row(&L::error_negative, "Error, mm: {0:E3}", "错误, mm: {0:E3}");
+    t.row(&L::error_other, "Error, mm:  {0:E3}", "错误, mm:  {0:E3}");
+    t.row(&L::output_negative, "Output, mm: {0:E3}", "输出, mm: {0:E3}");
+    t.row(&L::output_other, "Output, mm:  {0:E3}", "输出, mm:  {0:E3}");
+    t.row(&L::noise, "Noise, mm: {0:E3}", "噪音, mm: {0:E3}");
+    t.row(&L::scale, "Scale: {0:F0}", "刻度: {0:F0}");
+    t.row(&L::set_percent_v_actuated, "Q Set, %,: {0:F1}", "Q 设置, %: {0:F1}");
+    t.row(&L::set_percent_q_actuated, "V Set, %,: {0:F1}", "V 设置, %: {0:F1}");
+    t.row(&L::noise_caption, "Noise:", "噪音:");
+    t.row(&L::export_button, "File", "写入文件");
+    t.row(&L::error_box, "Err.", "错误");
+    t.row(&L::language_box, "中文", "En");
+    t.row(&L::output_box, "Out. change", "输出变化");
+    t.row(&L::span_error, "Error: {0:E0}", "错误: {0:E0}");
+    t.row(&L::noise_error, "Error:{0:E0}", "错误:{0:E0}");
+    t.row(&L::export_written, "The data is recorded successfully!", "数据记录成功!");
     // A full-width exclamation mark, then a blank.
-    row(&L::export_failed, "Error! Unable create file.", "错误！ 无法创建文件.");
-    return t;
+    t.row(&L::export_failed, "Error! Unable create file.", "错误！ 无法创建文件.");
+    return t.column;
 }
 
-// One row per text, V-actuated and Q-actuated side by side. Q is always DarkRed and V always
-// ForestGreen; the readout picks the colours by the same mode.
+// V-actuated and Q-actuated side by side. Q is always DarkRed and V always ForestGreen; the
+// readout picks the colours by the same mode.
 std::array<ModeTexts, 2> make_mode_texts()
 {
-    std::array<ModeTexts, 2> t;
-    const auto row = [&t](QString ModeTexts::*text, const char* v_actuated, const char* q_actuated) {
-        t[0].*text = QString::fromUtf8(v_actuated);
-        t[1].*text = QString::fromUtf8(q_actuated);
-    };
+    TwoColumns<ModeTexts> t;
     using M = ModeTexts;
-    row(&M::set_percent, "Q, %: {0:F1}", "V, %: {0:F1}");
-    row(&M::actuator, "V, m/min: {0:F1}", "Q, m^3/min: {0:E4}");
-    row(&M::characteristic, "D(V), mm: {0:E3}", "D(Q), mm: {0:E3}");
-    row(&M::actuator_box, "V", "Q");
-    row(&M::set_box, "Q", "V");
-    row(&M::mode_box, "V", "Q");
-    return t;
+    t.row(&M::set_percent, "Q, %: {0:F1}", "V, %: {0:F1}");
+    t.row(&M::actuator, "V, m/min: {0:F1}", "Q, m^3/min: {0:E4}");
+    t.row(&M::characteristic, "D(V), mm: {0:E3}", "D(Q), mm: {0:E3}");
+    t.row(&M::actuator_box, "V", "Q");
+    t.row(&M::set_box, "Q", "V");
+    t.row(&M::mode_box, "V", "Q");
+    return t.column;
 }
 
 }  // namespace
