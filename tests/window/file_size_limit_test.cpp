@@ -90,4 +90,40 @@ TEST_F(FileSizeLimitChild, LimitZeroWithoutSettingsTheWindowComesUpAndCloses)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(FileSizeLimitChild, ExportPastTheLimitFailsAndTheTypedValueIsSavedAtExit)
+{
+    EXPECT_EXIT(
+        {
+            ChildChecks c;
+            writeSettings("15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
+            QDir::current().mkdir("data");
+            const QString day_file = QDir::current().filePath("data/data_150623.txt");
+            start_as_the_program_under_limit(400'000);  // room for one block of about 290 KB
+            MyForm& f = showAndCompute();
+            f.local_clock = [] { return local_time(2023, 6, 15, 14, 15, 0); };
+            MessageBoxAnswer answer;
+
+            f.button1_Click();
+            c.check(answer.text == "The data is recorded successfully!", "the first export is written");
+            const QByteArray first_block = read_bytes(day_file);
+            c.check(first_block.size() < 400'000 && 2 * first_block.size() > 400'000,
+                    "one block fits the limit, two do not");
+
+            f.numericUpDown8->setText("25");  // typed before the second export
+            f.timer1_Tick();
+            f.timer1_Tick();
+            c.check(f.button1->isEnabled(), "the computation enabled the export again");
+            f.button1_Click();
+            c.check(answer.shown == 2, "the second export shows its message");
+            c.check(answer.text == "Error! Unable create file.", "the second export reports its failure");
+            c.check(f.button1->isEnabled(), "the failed export leaves the button enabled");
+            c.check(read_bytes(day_file) == first_block, "the day's file holds the first block only");
+
+            closeForm();
+            c.check(settingsFile().split('\n').value(8) == "25", "the typed value is saved at exit");
+            c.finish();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
