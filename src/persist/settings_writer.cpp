@@ -36,6 +36,11 @@ QByteArray settings_file_text(const ProcessState& state)
 bool replace_file_contents(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
+    // In a folder where no temporary file can be made (no write permission) while the
+    // file itself may be written, it is written in place: the plain rewrite, which a full
+    // disk can cut short, rather than no rewrite at all. Everywhere else the rewrite stays
+    // atomic.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
