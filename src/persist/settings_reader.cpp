@@ -224,8 +224,9 @@ bool read_value(RunScanner& scanner, Field& field)
     const std::string_view run = scanner.next_run();
     Field value{};
     std::size_t used = 0;
-    // A value that takes every character of a run cut at the bound is longer than any
-    // number can be meant; within the bound the run holds the character that ends it.
+    // A value beyond the bound took every character of the run, which was cut there. A
+    // value within it was followed in the run by the character that ends it, so it was
+    // parsed as from the whole text.
     if (!parse_value(run, value, used) || used > Longest_Value_Text) {
         field = 0;
         return false;
