@@ -3,10 +3,14 @@
 
 #include <QApplication>
 
+#include "persist/file_size_signal.h"
 #include "ui/window/my_form.h"
 
 int main(int, char** argv)
 {
+    // First of all: a file size limit must make writes fail, not end the program.
+    ignore_file_size_signal();
+
     // The program takes no arguments; none of them reach the toolkit either.
     int toolkit_argc = 1;
     char* toolkit_argv[] = {argv[0], nullptr};

@@ -37,12 +37,18 @@ ExportResult append_export(const ProcessState& state, const std::tm& local_time,
 {
     QFile file(QDir(working_dir).filePath(export_file_name(local_time)));
     // Appending keeps the day's earlier blocks; writing anew is the second try. Neither
-    // creates the folder "data".
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) && !file.open(QIODevice::WriteOnly)) {
+    // creates the folder "data". Unbuffered: the block goes out in one write, and after a
+    // failed one no buffered rest stands in the way of cutting the file back.
+    constexpr QIODevice::OpenMode writing = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    if (!file.open(writing | QIODevice::Append) && !file.open(writing)) {
         return ExportResult::OpenFailed;
     }
+    const qint64 length_before = file.size();
     const QByteArray block = export_block(state, local_time);
-    const bool all_written = file.write(block) == block.size() && file.flush();
+    const bool all_written = file.write(block) == block.size();
+    if (!all_written) {
+        file.resize(length_before);  // the day's file only ever holds whole blocks
+    }
     file.close();  // a failed close shows in error()
     if (!all_written || file.error() != QFileDevice::NoError) {
         return ExportResult::WriteFailed;

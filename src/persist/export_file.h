@@ -21,6 +21,7 @@ enum class ExportResult {
 // Appends one block ("#", time stamp, header of mode and language, rows 0..4095/Scale_M,
 // empty line) to working_dir/export_file_name(local_time). The caller reads the clock once
 // and passes the same time for the name and the time stamp. The folder "data" is never
-// created.
+// created. A block that cannot be written whole is cut off again: the file keeps the
+// length it had before, so it only ever holds whole blocks.
 ExportResult append_export(const ProcessState& state, const std::tm& local_time,
                            const QString& working_dir = ".");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/derived_values.h"
+#include "persist/regular_file.h"
 #include "persist/settings_fields.h"
 #include "persist/settings_reader.h"
 #include "persist/settings_writer.h"
@@ -135,17 +136,25 @@ bool any_field_changed(const ProcessState& state)
 
 void load_settings(ProcessState& state, const QString& path, const SettingsLoadHooks& hooks)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    switch (open_regular_file_for_reading(file, path)) {
+    case ReadOpening::Opened:
         // Read path. An unreadable value leaves later fields at 0; the clamps follow anyway.
         read_settings_values(file, state);
         file.close();
         clamp_snapshot_and_show(state, hooks);
-    } else {
+        break;
+    case ReadOpening::NotOpened:
         // Create path: no snapshots, no box writes. A file that cannot be written is
         // passed over silently.
         assign_defaults(state);
         replace_file_contents(path, settings_file_text(state));
+        break;
+    case ReadOpening::NotRegularFile:
+        // Not readable, and not to be replaced: the defaults, and nothing is written,
+        // neither now nor at exit.
+        assign_defaults(state);
+        break;
     }
 
     // Both paths; overrides whatever the output and density handlers computed above.

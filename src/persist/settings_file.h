@@ -21,7 +21,9 @@ struct SettingsLoadHooks {
 
 // The whole settings load: read `path` (failure state included), then clamp, snapshot and
 // hand over each field in order; without a readable file assign the defaults and create the
-// file. Then Power_Q_Max and textBox3 on both paths. Never reports anything.
+// file. Then Power_Q_Max and textBox3 on both paths. Never reports anything, never blocks:
+// a `path` that is not a regular file (a FIFO, a socket, a device, a folder) counts as not
+// readable, and it is neither written nor replaced, now or by the exit step.
 void load_settings(ProcessState& state, const QString& path, const SettingsLoadHooks& hooks);
 
 // The exit step: when any of the 17 fields differs from its snapshot (a NaN always

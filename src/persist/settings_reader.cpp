@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "persist/settings_fields.h"
 
@@ -25,39 +24,44 @@ bool is_number_char(char c)
     return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-// Hands out runs of number characters, reading the device one byte at a time (QFile
+// Hands out the text where the next value begins: the run of number characters there,
+// but never more than Longest_Value_Text + 1 of them, so that one endless number is
+// neither held in memory nor read to its end. Reads the device one byte at a time (QFile
 // buffers), so a file of any size or content is read only as far as the 17 values go.
 class RunScanner {
 public:
     explicit RunScanner(QIODevice& device) : device_(device) {}
 
-    // The run that begins the next value, after white space; empty when the next
-    // character cannot begin a number or the file has ended.
-    std::string next_run()
+    // After white space, the run that begins the next value, completed from the device
+    // up to the bound; empty when the next character cannot begin a number or the file
+    // has ended. What the last value left of its run comes first, without white space.
+    std::string_view next_run()
     {
-        if (!rest_.empty()) {
-            return std::exchange(rest_, {});
-        }
         char c = 0;
-        do {
-            if (!next_char(c)) {
+        if (pending_.empty()) {
+            do {
+                if (!next_char(c)) {
+                    return {};
+                }
+            } while (is_white_space(c));
+            if (!is_number_char(c)) {
+                hold(c);
                 return {};
             }
-        } while (is_white_space(c));
-        std::string run;
-        while (is_number_char(c)) {
-            run.push_back(c);
-            if (!next_char(c)) {
-                return run;
-            }
+            pending_.push_back(c);
         }
-        held_ = c;  // not part of the run; the value after the run's rest starts here
-        has_held_ = true;
-        return run;
+        while (pending_.size() <= Longest_Value_Text && next_char(c)) {
+            if (!is_number_char(c)) {
+                hold(c);  // the value after the run's rest starts here
+                break;
+            }
+            pending_.push_back(c);
+        }
+        return pending_;
     }
 
-    // The part of the last run that the value did not use.
-    void give_back(std::string rest) { rest_ = std::move(rest); }
+    // The value used the first `length` characters of the run.
+    void consume(std::size_t length) { pending_.erase(0, length); }
 
 private:
     bool next_char(char& c)
@@ -69,9 +73,14 @@ private:
         }
         return device_.getChar(&c);
     }
+    void hold(char c)
+    {
+        held_ = c;
+        has_held_ = true;
+    }
 
     QIODevice& device_;
-    std::string rest_;
+    std::string pending_;
     char held_ = 0;
     bool has_held_ = false;
 };
@@ -212,15 +221,18 @@ bool parse_value(std::string_view run, uint32_t& value, std::size_t& used)
 template <typename Field>
 bool read_value(RunScanner& scanner, Field& field)
 {
-    const std::string run = scanner.next_run();
+    const std::string_view run = scanner.next_run();
     Field value{};
     std::size_t used = 0;
-    if (!parse_value(run, value, used)) {
+    // A value beyond the bound took every character of the run, which was cut there. A
+    // value within it was followed in the run by the character that ends it, so it was
+    // parsed as from the whole text.
+    if (!parse_value(run, value, used) || used > Longest_Value_Text) {
         field = 0;
         return false;
     }
     field = value;
-    scanner.give_back(run.substr(used));
+    scanner.consume(used);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "persist/number_text.h"
+#include "persist/regular_file.h"
 #include "persist/settings_fields.h"
 
 namespace {
@@ -35,7 +36,15 @@ QByteArray settings_file_text(const ProcessState& state)
 
 bool replace_file_contents(const QString& path, const QByteArray& bytes)
 {
+    if (exists_but_not_regular_file(path)) {
+        return false;  // never replaced by a regular file, nor written to
+    }
     QSaveFile file(path);
+    // In a folder where no temporary file can be made (no write permission) while the
+    // file itself may be written, it is written in place: the plain rewrite, which a full
+    // disk can cut short, rather than no rewrite at all. Everywhere else the rewrite stays
+    // atomic.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }

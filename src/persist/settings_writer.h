@@ -13,5 +13,8 @@ QByteArray settings_file_text(const ProcessState& state);
 
 // Writes `bytes` to a temporary file beside `path` and puts it in the place of `path`
 // only when all of it was written, so a full disk or a crash never leaves a truncated
-// file. Returns false on any failure; `path` then keeps its old content.
+// file. Returns false on any failure; `path` then keeps its old content. Only where the
+// folder lets no temporary file be made but `path` itself is writable, `path` is written
+// in place (a failure may then leave it short). Something other than a regular file
+// named `path` (a FIFO, a device, a folder) is left alone: the result is false.
 bool replace_file_contents(const QString& path, const QByteArray& bytes);

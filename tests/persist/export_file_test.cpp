@@ -14,8 +14,10 @@
 
 #include "persist/export_file.h"
 #include "persist/export_text.h"
+#include "persist/file_size_signal.h"
 #include "persist/settings_writer.h"
 #include "persist_test_support.h"
+#include "support/child_process.h"
 #include "support/local_time.h"
 
 namespace {
@@ -185,6 +187,32 @@ TEST_F(Export, FileSizeLimitIsAWriteFailure)
         EXPECT_EQ(read_bytes(file_of(t)), export_block(*state, t));
         QFile::remove(file_of(t));
     }
+}
+
+TEST_F(Export, FailedExportIsCutBackToTheBlocksBeforeIt)
+{
+    const std::tm day = local_time(2023, 6, 15, 10, 0, 0);
+    ASSERT_EQ(append_export(*state, day, dir.path()), ExportResult::Written);
+    const QByteArray earlier = read_bytes(file_of(day));
+    for (const uint32_t zoom : {1u, 50u}) {  // the limit hit inside a large block and inside a small one
+        SCOPED_TRACE(zoom);
+        state->Scale_M = zoom;
+        const qsizetype block_size = export_block(*state, day).size();
+        // In a child set up as the program is: the write past the limit fails.
+        const ChildEnd end = run_in_child([&] {
+            ignore_file_size_signal();
+            lower_file_size_limit(static_cast<rlim_t>(earlier.size() + block_size / 2));
+            return append_export(*state, day, dir.path()) == ExportResult::WriteFailed ? 0 : 1;
+        });
+        EXPECT_TRUE(exited_with_zero(end)) << end;
+        const QByteArray after = read_bytes(file_of(day));
+        EXPECT_EQ(after.size(), earlier.size());
+        EXPECT_TRUE(after == earlier);
+    }
+    // The next export that succeeds appends right after the whole blocks.
+    const std::tm later = local_time(2023, 6, 15, 10, 5, 0);
+    ASSERT_EQ(append_export(*state, later, dir.path()), ExportResult::Written);
+    EXPECT_TRUE(read_bytes(file_of(day)) == earlier + export_block(*state, later));
 }
 
 TEST_F(Export, PointWhateverTheLocale)

@@ -226,19 +226,35 @@ private:
             tokens[static_cast<std::size_t>(field)] = digits_after("1", '7', 1000);
             return {join(tokens).bytes, failing_at(values, field)};
         }
-        case 2: {  // a double too small: reads as 0 and the file goes on
+        case 2: {  // a double too small: reads as 0 and the file goes on, unless its text is too long
             const int field = pick(5, 16);
-            tokens[static_cast<std::size_t>(field)] = digits_after("0.", '0', pick(400, 100'000)) + "1";
+            const int length = long_text_length();
+            tokens[static_cast<std::size_t>(field)] = digits_after("0.", '0', length - 3) + "1";
+            if (length > static_cast<int>(Longest_Value_Text)) {
+                return {join(tokens).bytes, failing_at(values, field)};
+            }
             values[static_cast<std::size_t>(field)] = clamped_zeros()[static_cast<std::size_t>(field)];
             return {join(tokens).bytes, values};
         }
-        default: {  // 1 with a very long fraction of zeros
+        default: {  // 1 with a very long fraction of zeros: 1, unless its text is too long
             const int field = pick(5, 16);
-            tokens[static_cast<std::size_t>(field)] = digits_after("1.", '0', pick(400, 100'000));
+            const int length = long_text_length();
+            tokens[static_cast<std::size_t>(field)] = digits_after("1.", '0', length - 2);
+            if (length > static_cast<int>(Longest_Value_Text)) {
+                return {join(tokens).bytes, failing_at(values, field)};
+            }
             values[static_cast<std::size_t>(field)] = 1;
             return {join(tokens).bytes, values};
         }
         }
+    }
+
+    // A value text's length: often right at the longest that is read, otherwise anywhere
+    // from a few hundred characters to far beyond it.
+    int long_text_length()
+    {
+        const int limit = static_cast<int>(Longest_Value_Text);
+        return pick(0, 1) ? limit + pick(-2, 2) : pick(400, 100'000);
     }
 
     DamagedFile valid_with_odd_separators()

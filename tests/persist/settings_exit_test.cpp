@@ -9,9 +9,12 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
 #include "persist/settings_file.h"
 #include "persist/settings_writer.h"
 #include "persist_test_support.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -132,6 +135,39 @@ TEST_F(ExitStep, CreatePathThatCannotWriteLeavesNoPartialFile)
     }
     EXPECT_EQ(state->D_Ext, 3.6);
     EXPECT_TRUE(files_in_folder().isEmpty());
+}
+
+TEST_F(ExitStep, FolderWithoutWritePermissionStillRewritesAWritableFile)
+{
+    state->D_Ext = 4.2;
+    constexpr auto everyone_reads_and_writes = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    constexpr auto no_one_writes = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(path, everyone_reads_and_writes));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), no_one_writes));
+    constexpr int folder_out_of_reach = 3;
+    // Root passes every permission check: the child goes on as the user nobody.
+    const ChildEnd end = run_in_child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            return 2;
+        }
+        if (access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0) {
+            return folder_out_of_reach;
+        }
+        if (access(QFile::encodeName(dir.path()).constData(), W_OK) == 0) {
+            return 4;  // the folder would not show the case
+        }
+        save_settings_on_exit(*state, path);
+        return 0;
+    });
+    QFile::setPermissions(dir.path(), no_one_writes | QFileDevice::WriteOwner);
+    if (end.exited && end.exit_code == folder_out_of_reach) {
+        GTEST_SKIP() << "the user nobody cannot reach the temporary folder " << dir.path().toStdString();
+    }
+    ASSERT_TRUE(exited_with_zero(end)) << end;
+    EXPECT_EQ(read_bytes(path), settings_file_text(*state));
+    EXPECT_EQ(files_in_folder(), QStringList{"sys.ini"});
 }
 
 TEST_F(ExitStep, MissingFolderIsPassedOverSilently)

@@ -28,3 +28,12 @@ private:
     rlimit saved_{};
     void (*previous_handler_)(int) = nullptr;
 };
+
+// For a child process that sets its signals up itself: lowers the limit for good.
+inline void lower_file_size_limit(rlim_t bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The built program under a real X server with a window manager, used as an operator
-# would: wait for the first computation, export, confirm the message, close the window.
-# Then the export block and the rewritten "sys.ini" are checked.
+# The built program under a real X server with a window manager. First under a file size
+# limit of 0: the window comes up and closes. Then used as an operator would: wait for the
+# first computation, export, confirm the message, close the window. Then the export block
+# and the rewritten "sys.ini" are checked.
 # Usage: end_to_end_test.sh path/to/diameter_control path/to/screen_pixel
 set -euo pipefail
 
@@ -55,6 +56,30 @@ export DISPLAY=":$(head -n1 "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 wait_for 60 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+
+# Under a file size limit of 0 and without "sys.ini" no file can take a byte, yet the
+# window comes up and closes normally: the program's writes fail instead of ending it.
+# Its output goes through a pipe, which the limit does not cover.
+mkdir "$work/limited"
+(cd "$work/limited" && ulimit -f 0 && QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} exec "$program") \
+    > >(cat >"$work/program.log") 2>&1 &
+app_pid=$!
+title='^Version_Software: V_170723\.01$'
+shown_or_ended() { xdotool search --onlyvisible --name "$title" >/dev/null || ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for 120 shown_or_ended || fail "under a file size limit of 0 the window did not appear"
+status=0
+if ! kill -0 "$app_pid" 2>/dev/null; then
+    wait "$app_pid" || status=$?
+    app_pid=""
+    fail "under a file size limit of 0 the program ended with $status before its window appeared"
+fi
+window=$(xdotool search --onlyvisible --name "$title" | head -n1)
+xdotool windowactivate --sync "$window" key alt+F4
+timeout 60 tail --pid="$app_pid" -f /dev/null || fail "under a file size limit of 0 the program did not end"
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "under a file size limit of 0 the program ended with $status"
+[ -z "$(ls -A "$work/limited")" ] || fail "under a file size limit of 0 files were left: $(ls -A "$work/limited")"
 
 mkdir "$work/run" "$work/run/data"
 cd "$work/run"

@@ -1,17 +1,11 @@
 // The export button: the block goes to the file of the day with the clock read once,
 // the modal message box without a title, and the button's disable and enable rules.
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
-
+#include "message_box_answer.h"
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 #include "support/local_time.h"
@@ -19,37 +13,6 @@
 namespace {
 
 const QByteArray Stored = "15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
-
-// Watches for the export's modal message box, notes what it shows and presses OK once
-// `ready` holds, or after a minute at the latest, so that a failing test ends.
-class MessageBoxAnswer : public QObject {
-public:
-    explicit MessageBoxAnswer(std::function<bool()> ready = {}) : ready_(std::move(ready)), deadline_(60000)
-    {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || (ready_ && !ready_() && !deadline_.hasExpired())) {
-                return;
-            }
-            text = box->text();
-            title = box->windowTitle();
-            buttons = box->buttons().size();
-            ++shown;
-            box->button(QMessageBox::Ok)->click();
-        });
-        poll_.start(5);
-    }
-
-    QString text;
-    QString title;
-    qsizetype buttons = 0;
-    int shown = 0;
-
-private:
-    std::function<bool()> ready_;
-    QDeadlineTimer deadline_;
-    QTimer poll_;
-};
 
 class ExportButton : public WindowTest {
 protected:
