@@ -11,7 +11,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFI
       -DDC_BUILD_TESTS=OFF -DDC_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 rm -f "$build"/*.deb
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build" >"$build/cpack.log" ||
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build" >"$build/cpack.log" 2>&1 ||
     { cat "$build/cpack.log"; exit 1; }
 deb=$(ls "$build"/*.deb)
 realpath "$deb"
