@@ -82,13 +82,15 @@ cp "$cache"/archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
 cp "$deb" "$root/tmp/"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 
+if ! in_root apt-get update >"$work/apt.log" 2>&1; then
+    tail -n 20 "$work/apt.log"
+    skip "apt-get in the Debian root cannot reach its mirror (log above)"
+fi
 # dpkg -i leaves the package unconfigured while its dependencies are missing; apt-get
 # then brings exactly those and finishes the installation.
-{
-    in_root apt-get update
-    in_root dpkg -i "/tmp/$(basename "$deb")" || true
-    in_root env DEBIAN_FRONTEND=noninteractive apt-get install --fix-broken --yes --no-install-recommends
-} >"$work/apt.log" 2>&1 || fail "the package's dependencies could not be installed"
+in_root dpkg -i "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1 || true
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install --fix-broken --yes --no-install-recommends \
+    >>"$work/apt.log" 2>&1 || fail "the package's dependencies could not be installed"
 cp -n "$root"/var/cache/apt/archives/*.deb "$cache/archives/" 2>/dev/null || true
 [ "$(in_root dpkg-query -W -f='${Status}' diameter-control)" = "install ok installed" ] ||
     fail "diameter-control is not installed: $(in_root dpkg-query -W -f='${Status}' diameter-control)"
@@ -128,6 +130,14 @@ kill -0 "$app_pid" 2>/dev/null || fail "the window ended"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
+
+# The study, when the package has it, runs without a display on what the package brought.
+if [ -e "$root/usr/bin/diameter_study" ]; then
+    chroot --userspec=4242:4242 "$root" env -i HOME=/home/engineer PATH=/usr/bin:/bin LANG=C.UTF-8 \
+        QT_QPA_PLATFORM=offscreen sh -c 'cd && diameter_study --help' >"$work/program.log" 2>&1 ||
+        fail "diameter_study --help failed in the root"
+    grep -q Usage "$work/program.log" || fail "diameter_study --help shows no usage in the root"
+fi
 
 in_root dpkg --purge diameter-control >>"$work/apt.log" 2>&1 || fail "dpkg --purge failed"
 [ ! -e "$root/usr/bin/diameter_control" ] || fail "the program stayed after purge"
