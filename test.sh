@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 source scripts/packages.sh
 bash scripts/ensure_packages.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
+# Installation and the Debian package (tests/install, run with the optimised build).
+bash scripts/ensure_packages.sh "${PACKAGE_PACKAGES[@]}" "${PACKAGE_TEST_PACKAGES[@]}"
+
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

@@ -2,3 +2,10 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                 libhwy-dev qt6-base-dev fonts-liberation fonts-wqy-microhei)
 TEST_PACKAGES=(xvfb xdotool openbox x11-utils)
+# The icon's PNG sizes and the manual pages are made at build time.
+BUILD_PACKAGES+=(librsvg2-bin help2man)
+# The Debian package (package.sh): dpkg-shlibdeps, and file to find the programs among the
+# installed files.
+PACKAGE_PACKAGES=(dpkg-dev file)
+# The tests of the installation and the package: desktop entry, manual pages, a fresh root.
+PACKAGE_TEST_PACKAGES=(desktop-file-utils man-db debootstrap)

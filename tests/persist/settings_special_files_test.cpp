@@ -100,11 +100,11 @@ TEST_P(NotARegularFile, LoadsTheDefaultsWithoutBlockingAndIsNeverReplaced)
     // In a child with a deadline: an open that waited for a writer would stop the test run.
     const ChildEnd end = run_in_child([&] {
         auto state = fresh_state();
-        int box_writes = 0;
+        int fields_handed_over = 0;
         SettingsLoadHooks hooks;
-        hooks.write_box = [&box_writes](auto&&...) { ++box_writes; };
+        hooks.field_loaded = [&fields_handed_over](auto&&...) { ++fields_handed_over; };
         load_settings(*state, path, hooks);
-        if (persisted_values(*state) != Defaults || box_writes != 0) {
+        if (persisted_values(*state) != Defaults || fields_handed_over != 0) {
             return 1;
         }
         if (persisted_snapshots(*state) != std::vector<double>(17, 0.0)) {

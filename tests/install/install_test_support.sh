@@ -1,0 +1,83 @@
+# Shared by the installation tests (sourced): the files an installation under /usr must
+# hold, and small helpers.
+
+# The installed files, relative to the root, sorted; with "study" as $1 also those of
+# diameter_study.
+installed_files() {
+    {
+        echo usr/bin/diameter_control
+        echo usr/bin/diameter_control_launcher
+        echo usr/share/applications/diameter-control.desktop
+        echo usr/share/doc/diameter-control/LICENSE
+        echo usr/share/doc/diameter-control/README.md
+        echo usr/share/doc/diameter-control/copyright
+        for size in 16 22 24 32 48 64 128 256; do
+            echo "usr/share/icons/hicolor/${size}x${size}/apps/diameter-control.png"
+        done
+        echo usr/share/icons/hicolor/scalable/apps/diameter-control.svg
+        echo usr/share/man/man1/diameter_control.1.gz
+        echo usr/share/man/man1/diameter_control_launcher.1.gz
+        if [ "${1:-}" = study ]; then
+            echo usr/bin/diameter_study
+            echo usr/share/man/man1/diameter_study.1.gz
+        fi
+    } | LC_ALL=C sort
+}
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Polls `$@` every 0.1 s until it succeeds, for at most $1 seconds.
+wait_for() {
+    local timeout=$1
+    shift
+    local deadline=$((SECONDS + timeout))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# Checks what every installed tree must satisfy, under the root $1: the files of
+# installed_files (with $2 as its argument) are there, the programs executable, the icons
+# of their sizes, the manual pages free of formatting warnings, the desktop entry valid
+# and naming an installed program and icon.
+check_installed_tree() {
+    local root=$1 study=${2:-}
+    local file
+    while read -r file; do
+        [ -f "$root/$file" ] || fail "not installed: /$file"
+    done < <(installed_files "$study")
+    for file in "$root"/usr/bin/*; do
+        [ -x "$file" ] || fail "not executable: ${file#"$root"}"
+    done
+
+    local png size
+    for png in "$root"/usr/share/icons/hicolor/*x*/apps/diameter-control.png; do
+        size=$(basename "$(dirname "$(dirname "$png")")")
+        file -b "$png" | grep -q "^PNG image data, ${size/x/ x }," ||
+            fail "${png#"$root"} is not a PNG of $size: $(file -b "$png")"
+    done
+    file -b "$root/usr/share/icons/hicolor/scalable/apps/diameter-control.svg" | grep -q SVG ||
+        fail "the scalable icon is not an SVG"
+
+    local page warnings
+    for page in "$root"/usr/share/man/man1/*.1.gz; do
+        # As lintian checks them; a page that is only a .so link is read through its target.
+        warnings=$(cd "$root/usr/share/man" && LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+            man --warnings -E UTF-8 -l -Tutf8 -Z "man1/$(basename "$page")" 2>&1 >/dev/null) ||
+            fail "man cannot format ${page#"$root"}"
+        [ -z "$warnings" ] || fail "${page#"$root"}: $warnings"
+    done
+
+    local entry=$root/usr/share/applications/diameter-control.desktop
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
+    local key program
+    for key in Exec TryExec; do
+        program=$(sed -n "s/^$key=//p" "$entry")
+        [ -x "$root/usr/bin/$program" ] || fail "$key=$program is not an installed program"
+    done
+    [ "$(sed -n 's/^Icon=//p' "$entry")" = diameter-control ] || fail "the desktop entry names another icon"
+}
