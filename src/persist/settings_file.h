@@ -31,11 +31,14 @@ struct SettingsLoadHooks {
     std::function<void(SettingsBox, double value, const char* format_text)> write_box;
     // Shows the full-scale output in m^3/h (textBox3, "{0:F5}").
     std::function<void(double output_m3_per_h)> show_full_scale_output;
+    // Whether the create path writes the defaults into a new file. The window does; a
+    // program that only reads the settings (the batch studies) must leave the folder alone.
+    bool create_missing_file = true;
 };
 
 // The whole settings load: read `path` (failure state included), clamp, snapshot and
 // write the boxes in order; without a readable file assign the defaults and create the
-// file. Then Power_Q_Max and textBox3 on both paths. Never reports anything.
+// file (unless hooks.create_missing_file is false). Then Power_Q_Max and textBox3 on both paths. Never reports anything.
 void load_settings(ProcessState& state, const QString& path, const SettingsLoadHooks& hooks);
 
 // The exit step: when any of the 17 fields differs from its snapshot (a NaN always
