@@ -1,5 +1,6 @@
 #include "study/metrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -106,9 +107,11 @@ Metrics compute_metrics(const ProcessState& ps)
     double deviation = 0;
     for (int s = 1; s <= Full_Scale; ++s) {
         const double d = std::fabs(response[s] - ps.D_Ext);
-        if (!(d <= deviation)) {
-            deviation = d;  // NaN propagates: a response that is not a number has no bound
+        if (std::isnan(d)) {
+            deviation = d;  // a response that is not a number has no bound
+            break;
         }
+        deviation = std::max(deviation, d);
     }
     m[M::max_deviation] = deviation;
 

@@ -82,6 +82,14 @@ int study_main(int argc, char** argv)
                     metric_footer);
     merge_app->footer("\nExample:\n  diameter_study merge part-*.csv --csv map.csv --plot map.png\n");
 
+    // A mistyped subcommand would otherwise only be reported as a missing one.
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (!first.empty() && first[0] != '-' && first != "run" && first != "compare" && first != "map" &&
+        first != "merge") {
+        std::fprintf(stderr, "diameter_study: unknown subcommand '%s'; use run, compare, map or merge (see "
+                     "diameter_study --help)\n", argv[1]);
+        return 2;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
