@@ -304,10 +304,9 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, const
     top->setMarginGroup(QCP::msLeft | QCP::msRight, group);
     bottom->setMarginGroup(QCP::msLeft | QCP::msRight, group);
 
-    top->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("controller step of the time response at the operating point"));
     top->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("diameter [mm]"));
     bottom->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("set index [code]  (saturated set indexes left out)"));
-    bottom->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("noise, peak to peak [mm]"));
+    bottom->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("noise, peak to peak [mm], logarithmic"));
 
     for (size_t f = 0; f < states.size(); ++f) {
         const ProcessState& ps = *states[f].state;
@@ -326,19 +325,36 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, const
         for (int k = 1; k <= Full_Scale; ++k) {
             const double v = ps.data_Point_Control_Error[k];
             indexes[k - 1] = k;
-            noises[k - 1] = (v >= 0 && std::isfinite(v)) ? v : NAN;
+            noises[k - 1] = (v > 0 && std::isfinite(v)) ? v : NAN;  // a logarithmic axis has no 0
         }
         response->setData(steps, diameters, true);
         noise->setData(indexes, noises, true);
     }
-    plot.rescaleAxes();
-    for (QCPAxisRect* rect : {top, bottom}) {
-        QCPAxis* axis = rect->axis(QCPAxis::atLeft);
-        const QCPRange range = axis->range();
-        const double margin = range.size() > 0 ? range.size() * 0.05 : 0.01;
-        axis->setRange(range.lower - margin, range.upper + margin);
+    // The responses settle within a few dozen steps: show up to four times the slowest
+    // settling (all 4095 steps when one never settles).
+    double shown_steps = 60;
+    for (const ComparedState& compared : states) {
+        const double settling = compute_metrics(*compared.state)[Metric::settling_step];
+        shown_steps = std::isnan(settling) ? Full_Scale : std::max(shown_steps, 4 * settling);
     }
-    top->axis(QCPAxis::atBottom)->setRange(0, Full_Scale);
+    shown_steps = std::min<double>(shown_steps, Full_Scale);
+    // The noise spans decades, from the quantization steps in the middle of the range to
+    // the swings near its ends.
+    QCPAxis* noise_axis = bottom->axis(QCPAxis::atLeft);
+    noise_axis->setScaleType(QCPAxis::stLogarithmic);
+    noise_axis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+    noise_axis->setNumberFormat(QStringLiteral("eb"));
+    noise_axis->setNumberPrecision(0);
+    plot.rescaleAxes();
+    QCPAxis* diameter_axis = top->axis(QCPAxis::atLeft);
+    const QCPRange range = diameter_axis->range();
+    const double margin = range.size() > 0 ? range.size() * 0.05 : 0.01;
+    diameter_axis->setRange(range.lower - margin, range.upper + margin);
+    noise_axis->setRange(noise_axis->range().lower / 2, noise_axis->range().upper * 2);
+    top->axis(QCPAxis::atBottom)->setRange(0, shown_steps);
+    top->axis(QCPAxis::atBottom)->setLabel(
+        QStringLiteral("controller step of the time response at the operating point (first %1 of 4095)")
+            .arg(static_cast<int>(shown_steps)));
     bottom->axis(QCPAxis::atBottom)->setRange(0, Full_Scale);
     plot.legend->setVisible(true);
     top->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
