@@ -219,21 +219,9 @@ void draw_line_plot(QCustomPlot& plot, const MapPicture& picture, bool& any_outs
     line->setName(QString::fromLatin1(metric_info(picture.metric).name));
     line->setPen(QPen(QColor(31, 119, 180), 2));
     line->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 5));
-    QCPGraph* outside = plot.addGraph();
-    outside->setLineStyle(QCPGraph::lsNone);
-    outside->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, Outside_Colour, Outside_Colour, 8));
-    outside->setName(QStringLiteral("operating point outside the stable range"));
     for (size_t i = 0; i < picture.values.size(); ++i) {
         const double v = std::isfinite(picture.values[i]) ? picture.values[i] : NAN;  // NaN breaks the line
         line->addData(x.values[i], v);
-        if (picture.outside[i] != 0 && std::isfinite(v)) {
-            outside->addData(x.values[i], v);
-        }
-        any_outside = any_outside || picture.outside[i] != 0;
-        any_undefined = any_undefined || !std::isfinite(v);
-    }
-    if (!any_outside) {
-        plot.removeGraph(outside);
     }
     bool found = false;
     QCPRange values = line->getValueRange(found);
@@ -242,8 +230,33 @@ void draw_line_plot(QCustomPlot& plot, const MapPicture& picture, bool& any_outs
     } else if (values.size() == 0) {
         values = QCPRange(values.lower - 0.5, values.upper + 0.5);
     }
+    const double bottom = values.lower - values.size() * 0.05;
+
+    // Points outside the stable range are marked on their value; those without a value sit
+    // on the bottom edge, as do the undefined ones.
+    QCPGraph* outside = plot.addGraph();
+    outside->setLineStyle(QCPGraph::lsNone);
+    outside->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, Outside_Colour, Outside_Colour, 8));
+    outside->setName(QStringLiteral("operating point outside the stable range"));
+    QCPGraph* undefined = plot.addGraph();
+    undefined->setLineStyle(QCPGraph::lsNone);
+    undefined->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, Undefined_Colour, Undefined_Colour, 8));
+    undefined->removeFromLegend();  // the swatch below names it
+    for (size_t i = 0; i < picture.values.size(); ++i) {
+        const bool defined = std::isfinite(picture.values[i]);
+        if (picture.outside[i] != 0) {
+            outside->addData(x.values[i], defined ? picture.values[i] : bottom);
+            any_outside = true;
+        } else if (!defined) {
+            undefined->addData(x.values[i], bottom);
+            any_undefined = true;
+        }
+    }
+    if (!any_outside) {
+        plot.removeGraph(outside);
+    }
     plot.xAxis->setRange(range_of(x));
-    plot.yAxis->setRange(values.lower - values.size() * 0.05, values.upper + values.size() * 0.05);
+    plot.yAxis->setRange(bottom - values.size() * 0.02, values.upper + values.size() * 0.05);
 }
 
 }  // namespace
@@ -386,7 +399,7 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
         line->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
         line->point1->setCoords(picture.base[0], 0);
         line->point2->setCoords(picture.base[0], 1);
-        base->setLineStyle(QCPGraph::lsNone);
+        // The graph has no data; it only gives the dashed line its legend entry.
         base->setScatterStyle(QCPScatterStyle::ssNone);
         base->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
         base->setLineStyle(QCPGraph::lsLine);
