@@ -148,7 +148,9 @@ void load_settings(ProcessState& state, const QString& path, const SettingsLoadH
         // Create path: no snapshots, no box writes. A file that cannot be written is
         // passed over silently.
         assign_defaults(state);
-        replace_file_contents(path, settings_file_text(state));
+        if (hooks.create_missing_file) {
+            replace_file_contents(path, settings_file_text(state));
+        }
         break;
     case ReadOpening::NotRegularFile:
         // Not readable, and not to be replaced: the defaults, and nothing is written,

@@ -17,13 +17,17 @@ struct SettingsLoadHooks {
     std::function<void(Field field, double value)> field_loaded;
     // Shows the full-scale output in m^3/h (textBox3).
     std::function<void(double output_m3_per_h)> show_full_scale_output;
+    // Whether the create path writes the defaults into a new file. The window does; a
+    // program that only reads the settings (the batch studies) must leave the folder alone.
+    bool create_missing_file = true;
 };
 
 // The whole settings load: read `path` (failure state included), then clamp, snapshot and
 // hand over each field in order; without a readable file assign the defaults and create the
-// file. Then Power_Q_Max and textBox3 on both paths. Never reports anything, never blocks:
-// a `path` that is not a regular file (a FIFO, a socket, a device, a folder) counts as not
-// readable, and it is neither written nor replaced, now or by the exit step.
+// file (unless hooks.create_missing_file is false). Then Power_Q_Max and textBox3 on both
+// paths. Never reports anything, never blocks: a `path` that is not a regular file (a FIFO,
+// a socket, a device, a folder) counts as not readable, and it is neither written nor
+// replaced, now or by the exit step.
 void load_settings(ProcessState& state, const QString& path, const SettingsLoadHooks& hooks);
 
 // The exit step: when any of the 17 fields differs from its snapshot (a NaN always

@@ -108,7 +108,12 @@ TEST_F(HeadlessLoad, GivesTheStateOfTheWindowAfterItsLoadStep)
         auto headless = std::make_unique<ProcessState>();
         load_base_state(*headless, headless_path);
         EXPECT_EQ(loaded_state(*headless), window);
-        EXPECT_EQ(read_bytes(headless_path), c.file ? *c.file : settingsFile());  // created alike
+        // The window creates a missing file; the load without it leaves the folder alone.
+        if (c.file) {
+            EXPECT_EQ(read_bytes(headless_path), *c.file);
+        } else {
+            EXPECT_FALSE(QFile::exists(headless_path));
+        }
     }
 }
 

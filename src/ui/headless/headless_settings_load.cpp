@@ -44,6 +44,7 @@ void headless_settings_load(ProcessState& state, const QString& path)
     const QLocale locale = QLocale::c();
     FieldBoxes boxes;
     SettingsLoadHooks hooks;
+    hooks.create_missing_file = false;  // a study reads the settings; it never creates them
     hooks.field_loaded = [&](Field field, double value) {
         BoxValue* box = boxes.of(field);
         if (box == nullptr || !box->assign_text(loaded_box_text(field, value, locale), locale)) {

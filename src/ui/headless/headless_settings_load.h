@@ -11,7 +11,8 @@ struct ProcessState;
 // value is written into its field's spin box value as the window writes it into the box
 // (the box text in the C locale, the box's range and decimals), and a box whose value
 // changes runs the field's rule at once, its diameter correction included. The full-scale
-// output that the window shows is not kept.
+// output that the window shows is not kept. Unlike the window, a missing file is not
+// created: the defaults are loaded and the folder is left alone.
 void headless_settings_load(ProcessState& state, const QString& path);
 
 // headless_settings_load followed by the load step's effect on the state (the flags of

@@ -1,0 +1,108 @@
+#include "study/batch_engine.h"
+
+#include <sched.h>
+
+BatchEngine::BatchEngine(unsigned workers)
+{
+    if (workers == 0) {
+        workers = available_workers();
+    }
+    for (unsigned w = 0; w < workers; ++w) {
+        scratch_.push_back(std::make_unique<ProcessState>());
+    }
+    for (unsigned w = 0; w < workers; ++w) {
+        threads_.emplace_back([this, w] { worker_loop(w); });
+    }
+}
+
+BatchEngine::~BatchEngine()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+size_t BatchEngine::run(size_t count, const Task& task, const std::atomic<bool>* stop, const Progress& progress,
+                        std::chrono::milliseconds progress_interval)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    task_ = &task;
+    stop_ = stop;
+    count_ = count;
+    next_.store(0);
+    done_.store(0);
+    busy_ = workers();
+    ++generation_;
+    wake_.notify_all();
+    while (!finished_.wait_for(lock, progress_interval, [this] { return busy_ == 0; })) {
+        if (progress) {
+            lock.unlock();
+            progress(done_.load(), count);
+            lock.lock();
+        }
+    }
+    task_ = nullptr;
+    const size_t done = done_.load();
+    lock.unlock();
+    if (progress) {
+        progress(done, count);
+    }
+    return done;
+}
+
+void BatchEngine::worker_loop(unsigned worker)
+{
+    ProcessState& scratch = *scratch_[worker];
+    unsigned seen = 0;
+    for (;;) {
+        const Task* task = nullptr;
+        const std::atomic<bool>* stop = nullptr;
+        size_t count = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+            if (quit_) {
+                return;
+            }
+            seen = generation_;
+            task = task_;
+            stop = stop_;
+            count = count_;
+        }
+        for (;;) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                break;
+            }
+            const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+            if (i >= count) {
+                break;
+            }
+            (*task)(i, scratch);
+            done_.fetch_add(1, std::memory_order_relaxed);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            --busy_;
+        }
+        finished_.notify_all();
+    }
+}
+
+unsigned available_workers()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) {
+            return static_cast<unsigned>(count);
+        }
+    }
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? hardware : 1;
+}

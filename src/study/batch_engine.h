@@ -1,0 +1,63 @@
+#pragma once
+// Runs many independent computations on a fixed set of worker threads, created once and
+// kept for the engine's life. Each worker owns one ProcessState (on the heap), so memory is
+// that of one computation per worker whatever the number of tasks. A stop request (Ctrl-C)
+// is seen before every task: the tasks running then finish, no new one starts.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "model/process_state.h"
+
+class BatchEngine {
+public:
+    // Task i: fill `scratch` (the worker's own state, holding whatever the previous task left)
+    // and compute on it. Called on a worker thread, for each i exactly once unless stopped.
+    using Task = std::function<void(size_t i, ProcessState& scratch)>;
+    // Called on the thread that called run(), about every `progress_interval` and once at the
+    // end, with the number of tasks finished so far.
+    using Progress = std::function<void(size_t done, size_t count)>;
+
+    // `workers` threads (0: one per processor this process may run on).
+    explicit BatchEngine(unsigned workers = 0);
+    ~BatchEngine();
+    BatchEngine(const BatchEngine&) = delete;
+    BatchEngine& operator=(const BatchEngine&) = delete;
+
+    unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
+
+    // Runs tasks 0 .. count-1 and returns when all are done or, after `stop` became true,
+    // when the running ones are. Returns the number of tasks finished; which ones the task
+    // itself records. One run at a time.
+    size_t run(size_t count, const Task& task, const std::atomic<bool>* stop = nullptr,
+               const Progress& progress = {},
+               std::chrono::milliseconds progress_interval = std::chrono::milliseconds(200));
+
+private:
+    void worker_loop(unsigned worker);
+
+    std::vector<std::unique_ptr<ProcessState>> scratch_;
+    std::vector<std::thread> threads_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;      // workers: a new run or the end
+    std::condition_variable finished_;  // caller: a worker left the run
+    const Task* task_ = nullptr;
+    const std::atomic<bool>* stop_ = nullptr;
+    size_t count_ = 0;
+    std::atomic<size_t> next_{0};
+    std::atomic<size_t> done_{0};
+    unsigned generation_ = 0;
+    unsigned busy_ = 0;
+    bool quit_ = false;
+};
+
+// Processors this process may run on.
+unsigned available_workers();

@@ -1,0 +1,80 @@
+#include "study/cli/command_common.h"
+
+#include <QFileInfo>
+
+#include <charconv>
+#include <cstdio>
+
+#include "persist/settings_writer.h"
+#include "study/cli/base_state.h"
+
+int usage_error(const std::string& command, const std::string& message)
+{
+    std::fprintf(stderr, "diameter_study %s: %s\n", command.c_str(), message.c_str());
+    return Exit_Usage;
+}
+
+std::string check_set_syntax(const std::vector<std::string>& sets)
+{
+    for (const std::string& set : sets) {
+        const size_t equals = set.find('=');
+        if (equals == std::string::npos) {
+            return "--set " + set + ": expected FIELD=VALUE, e.g. --set P_Factor=35";
+        }
+        // Checked on a scratch state: the field and its range do not depend on the file.
+        auto scratch = std::make_unique<ProcessState>();
+        if (std::string problem = apply_override(*scratch, set.substr(0, equals), set.substr(equals + 1));
+            !problem.empty()) {
+            return "--set " + set + ": " + problem;
+        }
+    }
+    return {};
+}
+
+std::unique_ptr<ProcessState> prepare_base(const std::string& command, const std::string& ini,
+                                           const std::vector<std::string>& sets)
+{
+    if (!QFileInfo(QString::fromStdString(ini)).isReadable()) {
+        std::fprintf(stderr, "diameter_study %s: note: '%s' cannot be read; starting from the defaults of a first start\n",
+                     command.c_str(), ini.c_str());
+    }
+    std::unique_ptr<ProcessState> ps = load_study_base_state(ini);
+    for (const std::string& set : sets) {
+        const size_t equals = set.find('=');
+        apply_override(*ps, set.substr(0, equals), set.substr(equals + 1));  // checked beforehand
+    }
+    ps->Redraw_Sign = false;
+    return ps;
+}
+
+std::optional<QSize> parse_size(const std::string& text)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return std::nullopt;
+    }
+    int width = 0;
+    int height = 0;
+    const char* end = text.data() + text.size();
+    const auto w = std::from_chars(text.data(), text.data() + x, width);
+    const auto h = std::from_chars(text.data() + x + 1, end, height);
+    if (w.ec != std::errc() || w.ptr != text.data() + x || h.ec != std::errc() || h.ptr != end || x == 0 ||
+        width < 100 || width > 10000 || height < 100 || height > 10000) {
+        return std::nullopt;
+    }
+    return QSize(width, height);
+}
+
+std::string settings_line(const ProcessState& ps)
+{
+    std::string text = settings_file_text(ps).toStdString();
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}

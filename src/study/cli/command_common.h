@@ -1,0 +1,34 @@
+#pragma once
+// What the subcommands share: the base state from --ini and --set, the picture size, and
+// the one-line error report (exit status 2).
+
+#include <QSize>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/process_state.h"
+
+inline constexpr int Exit_Usage = 2;        // bad arguments or an output that cannot be written
+inline constexpr int Exit_Interrupted = 130;  // Ctrl-C: what was done is written, marked incomplete
+
+// Prints "diameter_study <command>: <message>" on standard error; returns Exit_Usage.
+int usage_error(const std::string& command, const std::string& message);
+
+// The base state of `ini` with the --set values (checked by check_set_syntax) applied in
+// order. A missing file is noted on standard error, not an error.
+std::unique_ptr<ProcessState> prepare_base(const std::string& command, const std::string& ini,
+                                           const std::vector<std::string>& sets);
+
+// "--set FIELD=VALUE" problems (form, field name, value and range), found before any file
+// is read: "" or the message.
+std::string check_set_syntax(const std::vector<std::string>& sets);
+
+// "WxH", each from 100 to 10000 pixels.
+std::optional<QSize> parse_size(const std::string& text);
+inline constexpr const char* Size_Form = "WIDTHxHEIGHT in pixels, each from 100 to 10000, e.g. 1237x542";
+
+// The 17 values of the state as the settings file holds them, on one line.
+std::string settings_line(const ProcessState& ps);

@@ -1,0 +1,106 @@
+// merge: the CSVs of the shards of one map joined into the file an unsharded run writes.
+
+#include <QFile>
+
+#include <charconv>
+#include <cstdio>
+
+#include "study/cli/command_common.h"
+#include "study/cli/commands.h"
+#include "study/cli/output_file.h"
+#include "study/cli/pictures.h"
+#include "study/map_csv.h"
+
+namespace {
+const std::string Name = "merge";
+
+// The base state's value of `field` from the one-line settings values of a map CSV.
+double base_value(const std::string& base_line, Field field)
+{
+    size_t start = 0;
+    for (int i = 0; i < static_cast<int>(field); ++i) {
+        start = base_line.find(' ', start) + 1;
+    }
+    double value = NAN;
+    std::from_chars(base_line.data() + start, base_line.data() + base_line.size(), value);
+    return value;
+}
+}  // namespace
+
+CLI::App* add_merge_command(CLI::App& app, MergeOptions& o)
+{
+    CLI::App* merge = app.add_subcommand("merge", "Join the CSVs of all shards of one map into the file that the "
+                                                  "map without --shard writes, byte for byte");
+    merge->add_option("files", o.files, "The shard CSVs, in any order\n  e.g. part-0.csv part-1.csv part-2.csv")
+        ->required();
+    merge->add_option("--csv", o.csv, "Write the joined CSV here (default: standard output)\n  e.g. --csv map.csv");
+    merge->add_option("--plot", o.plot, "Also draw the joined map, as map --plot does (PNG or PDF)\n"
+                                        "  e.g. --plot map.png");
+    merge->add_option("--metric", o.metric, "Metric of the picture (default stable_width)");
+    merge->add_option("--size", o.size, "Picture size WxH in pixels (default 1000x800)");
+    return merge;
+}
+
+int merge_command(const MergeOptions& o)
+{
+    const MetricInfo* metric = find_metric(o.metric);
+    if (metric == nullptr) {
+        return usage_error(Name, "--metric " + o.metric + ": unknown metric; see diameter_study map --help");
+    }
+    const std::optional<QSize> size = parse_size(o.size);
+    if (!size) {
+        return usage_error(Name, "--size " + o.size + ": expected " + Size_Form);
+    }
+    if (!o.csv.empty()) {
+        if (std::string problem = output_path_problem(o.csv); !problem.empty()) {
+            return usage_error(Name, "--csv " + o.csv + ": " + problem);
+        }
+    }
+    if (!o.plot.empty()) {
+        std::string problem = picture_format_problem(o.plot, true);
+        if (problem.empty()) {
+            problem = output_path_problem(o.plot);
+        }
+        if (!problem.empty()) {
+            return usage_error(Name, "--plot " + o.plot + ": " + problem);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : o.files) {
+        QFile file(QString::fromStdString(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return usage_error(Name, name + ": cannot be read");
+        }
+        files.emplace_back(name, file.readAll().toStdString());
+    }
+    auto merged = merge_map_csvs(files);
+    if (merged.index() == 1) {
+        return usage_error(Name, std::get<1>(merged));
+    }
+    const std::string& csv = std::get<0>(merged);
+    if (o.csv.empty()) {
+        std::fwrite(csv.data(), 1, csv.size(), stdout);
+    } else if (std::string problem = write_output_file(o.csv, QByteArray::fromStdString(csv)); !problem.empty()) {
+        return usage_error(Name, "--csv: " + problem);
+    }
+
+    if (!o.plot.empty()) {
+        const MapCsvContent content = std::get<MapCsvContent>(read_map_csv(csv));
+        MapPicture picture;
+        picture.grid = &content.grid;
+        picture.metric = metric->metric;
+        picture.values = metric_column(content, metric->metric);
+        for (const double in_range : metric_column(content, Metric::mark_in_range)) {
+            picture.outside.push_back(in_range == 0 ? 1 : 0);
+        }
+        for (const Axis& axis : content.grid.axes) {
+            picture.base.push_back(base_value(content.header.base, axis.field));
+        }
+        picture.base_label = "the map's settings";
+        ensure_picture_application();
+        if (std::string problem = save_map_picture(picture, o.plot, *size); !problem.empty()) {
+            return usage_error(Name, "--plot: " + problem);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Metrics for people (an aligned table) and for programs (JSON).
+
+#include <string>
+#include <vector>
+
+#include "study/metrics.h"
+
+struct LabelledMetrics {
+    std::string label;  // the settings file it came from
+    Metrics metrics;
+};
+
+// One row per metric: name, one value column per entry, unit. With two or more entries a
+// row whose values differ is marked with "*" in front.
+std::string metrics_table(const std::vector<LabelledMetrics>& columns);
+
+// {"file": ..., "metrics": {"stable_begin": 12, ...}} per entry; nan and inf as null. One
+// entry gives one object, several an array.
+std::string metrics_json(const std::vector<LabelledMetrics>& entries);
+
+// The metrics with their units and meanings, for --help.
+std::string metrics_help();

@@ -1,0 +1,15 @@
+#include "study/point_study.h"
+
+#include "model/fast_sweep.h"
+#include "study/field_values.h"
+
+void compute_point(const ProcessState& base, const std::vector<FieldSetting>& settings, ProcessState& scratch)
+{
+    scratch = base;
+    for (const FieldSetting& setting : settings) {
+        apply_field_value(scratch, setting.field, setting.value);
+    }
+    scratch.Redraw_Sign = false;  // a pending redraw would refuse the computation
+    // One thread: the points themselves are what runs in parallel.
+    Search_Node_Mesh_Fast(scratch, 1);
+}

@@ -1,0 +1,227 @@
+// diameter_study as a program: bad arguments, what it never writes, a map against single
+// runs, shards joined by merge, an interrupted map, and its pictures.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include "study_process.h"
+
+namespace {
+
+// The V-actuated benchmark set with its display bits.
+const QByteArray V_Set = "271\n3.6\n2\n250\n1\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
+
+class StudyProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString folder() const { return dir_.path(); }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    StudyRun study(const QStringList& arguments) const { return run_study(arguments, folder()); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
+{
+    write("sys.ini", V_Set);
+    write("a_file", "x");
+    struct Case {
+        QStringList arguments;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"run", "--set", "P_Factor=5000", "--export", "out.txt"}, "--set P_Factor=5000"},
+        {{"run", "--set", "Kp=3", "--ini-out", "out.ini"}, "--set Kp=3"},
+        {{"run", "--set", "D_Ext", "--plot", "out.png"}, "--set D_Ext"},
+        {{"run", "--size", "10x10", "--plot", "out.png"}, "--size 10x10"},
+        {{"run", "--plot", "out.jpg"}, "--plot out.jpg"},
+        {{"run", "--export", "a_file/out.txt"}, "--export a_file/out.txt"},
+        {{"run", "--ini-out", "no_folder/out.ini"}, "--ini-out no_folder/out.ini"},
+        {{"map", "--csv", "out.csv"}, "--x"},
+        {{"map", "--x", "P_Factor=0:10", "--csv", "out.csv"}, "--x 'P_Factor=0:10'"},
+        {{"map", "--x", "D_Ext=0:1:3", "--csv", "out.csv"}, "D_Ext takes 0.1 to 99.99"},
+        {{"map", "--x", "P_Factor=0:10:3", "--y", "P_Factor=0:5:2", "--csv", "out.csv"}, "--y"},
+        {{"map", "--x", "P_Factor=0:10:3", "--metric", "width", "--csv", "out.csv"}, "--metric width"},
+        {{"map", "--x", "P_Factor=0:10:3", "--shard", "2/2", "--csv", "out.csv"}, "--shard '2/2'"},
+        {{"map", "--x", "P_Factor=0:10:3", "--shard", "0/2", "--plot", "out.png"}, "--plot"},
+        {{"map", "--x", "P_Factor=0:10:3", "--jobs", "many", "--csv", "out.csv"}, "--jobs"},
+        {{"compare", "sys.ini", "--plot", "out.png"}, "files"},
+        {{"merge", "absent.csv", "--csv", "out.csv"}, "absent.csv"},
+        {{"merge", "sys.ini", "--csv", "out.csv"}, "sys.ini"},
+        {{"bogus"}, "bogus"},
+    };
+    for (const Case& c : cases) {
+        const StudyRun run = study(c.arguments);
+        const QString line = QString::fromUtf8(run.err);
+        EXPECT_EQ(run.exit_code, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(line.count('\n'), 1) << line.toStdString();
+        EXPECT_TRUE(line.contains(QString::fromUtf8(c.named))) << line.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.arguments.join(' ').toStdString();
+        for (const char* output : {"out.txt", "out.ini", "out.png", "out.jpg", "out.csv"}) {
+            EXPECT_FALSE(QFile::exists(path(output))) << output << " after " << c.arguments.join(' ').toStdString();
+        }
+    }
+    EXPECT_EQ(read("sys.ini"), V_Set);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no stray temporary files
+}
+
+TEST_F(StudyProgram, AMissingSettingsFileGivesTheDefaultsAndIsNotCreated)
+{
+    const StudyRun run = study({"run", "--json"});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("sys.ini")) << "the note names the file";
+    EXPECT_FALSE(QFile::exists(path("sys.ini")));
+    // The defaults: controller off, so nothing saturates and the whole scale is stable.
+    const QJsonObject metrics = QJsonDocument::fromJson(run.out).object()["metrics"].toObject();
+    EXPECT_EQ(metrics["stable_width"].toDouble(), 4096);
+    EXPECT_EQ(metrics["saturated_count"].toDouble(), 0);
+}
+
+// The rows of a map CSV by their field values (text as written).
+QMap<QString, QStringList> csv_rows(const QByteArray& csv, int fields)
+{
+    QMap<QString, QStringList> rows;
+    for (const QString& line : QString::fromUtf8(csv).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith('#') || line.front().isLetter()) {  // notes and the column header
+            continue;
+        }
+        QStringList cells = line.split(',');
+        rows.insert(QStringList(cells.mid(0, fields)).join(','), cells.mid(fields));
+    }
+    return rows;
+}
+
+TEST_F(StudyProgram, MapCellsAreTheMetricsOfSingleRuns)
+{
+    write("sys.ini", V_Set);
+    const StudyRun map = study({"map", "--x", "P_Factor=4:30:2", "--y", "I_Factor=0:150:2", "--jobs", "2", "--csv",
+                                "map.csv", "--plot", "map.png", "--size", "500x400"});
+    ASSERT_EQ(map.exit_code, 0) << map.err.toStdString();
+    const QByteArray csv = read("map.csv");
+    const QStringList header = QString::fromUtf8(csv).split('\n').filter(QRegularExpression("^P_Factor,")).value(0).split(',');
+    const QMap<QString, QStringList> rows = csv_rows(csv, 2);
+    ASSERT_EQ(rows.size(), 4);
+    bool some_saturated = false;
+    for (const QString& p : QStringList{"4", "30"}) {
+        for (const QString& i : QStringList{"0", "150"}) {
+            const StudyRun run = study({"run", "--json", "--set", "P_Factor=" + p, "--set", "I_Factor=" + i});
+            ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+            const QJsonObject metrics = QJsonDocument::fromJson(run.out).object()["metrics"].toObject();
+            const QStringList cells = rows.value(p + "," + i);
+            ASSERT_EQ(cells.size(), metrics.size());
+            for (int c = 0; c < cells.size(); ++c) {
+                const QJsonValue value = metrics[header[c + 2]];
+                // Both sides are the shortest text of the same double; JSON has null for nan.
+                if (value.isNull()) {
+                    EXPECT_EQ(cells[c], "nan") << header[c + 2].toStdString();
+                } else {
+                    EXPECT_EQ(cells[c].toDouble(), value.toDouble())
+                        << header[c + 2].toStdString() << " at " << p.toStdString() << "," << i.toStdString();
+                }
+            }
+            some_saturated = some_saturated || metrics["mark_in_range"].toDouble() == 0;
+        }
+    }
+    EXPECT_TRUE(some_saturated) << "the grid should reach settings that fail at the operating point";
+    const QImage picture(path("map.png"));
+    EXPECT_EQ(picture.size(), QSize(500, 400));
+}
+
+TEST_F(StudyProgram, ShardsMergeIntoTheUnshardedFileByteForByte)
+{
+    write("sys.ini", V_Set);
+    const QStringList grid = {"map", "--x", "Marker=0.1:0.9:5", "--y", "D_Factor=0:20:2", "--set", "I_Factor=40"};
+    ASSERT_EQ(study(grid + QStringList{"--csv", "whole.csv"}).exit_code, 0);
+    QStringList parts;
+    for (const QString& k : QStringList{"2", "0", "1"}) {
+        const QString part = "part-" + k + ".csv";
+        const StudyRun run = study(grid + QStringList{"--shard", k + "/3", "--csv", part});
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+        parts << part;
+    }
+    const StudyRun merge = study(QStringList{"merge"} + parts + QStringList{"--csv", "merged.csv"});
+    ASSERT_EQ(merge.exit_code, 0) << merge.err.toStdString();
+    EXPECT_EQ(read("merged.csv"), read("whole.csv"));
+    EXPECT_EQ(csv_rows(read("whole.csv"), 2).size(), 10);
+    // Without --csv the joined file goes to standard output.
+    EXPECT_EQ(study(QStringList{"merge"} + parts).out, read("whole.csv"));
+    // A shard left out is named.
+    const StudyRun partial = study({"merge", parts[0], parts[1], "--csv", "merged2.csv"});
+    EXPECT_EQ(partial.exit_code, 2);
+    EXPECT_TRUE(partial.err.contains("shard 1/3 is missing")) << partial.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("merged2.csv")));
+}
+
+TEST_F(StudyProgram, CtrlCWritesThePointsDoneMarkedIncomplete)
+{
+    write("sys.ini", V_Set);
+    QProcess* process =
+        start_study({"map", "--x", "Marker=0.05:0.95:400", "--jobs", "1", "--csv", "part.csv"}, folder());
+    ASSERT_TRUE(process->waitForStarted());
+    QThread::msleep(1500);
+    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+    const StudyRun run = finish_study(process);
+    EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
+    const QByteArray csv = read("part.csv");
+    EXPECT_TRUE(csv.contains("\n# incomplete: ")) << csv.left(300).toStdString();
+    const int rows = csv_rows(csv, 1).size();
+    EXPECT_LT(rows, 400);
+    EXPECT_TRUE(run.err.contains("interrupted"));
+}
+
+// Distinct colours: a blank or one-colour picture has one or two.
+int colour_count(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return static_cast<int>(colours.size());
+}
+
+TEST_F(StudyProgram, PicturesHaveTheRequestedSizeAndShowSomething)
+{
+    write("sys.ini", V_Set);
+    write("q.ini", "448\n3.6\n2\n150\n3\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
+    ASSERT_EQ(study({"run", "--plot", "run.png", "--size", "640x300"}).exit_code, 0);
+    ASSERT_EQ(study({"compare", "sys.ini", "q.ini", "--plot", "compare.png", "--size", "700x600"}).exit_code, 0);
+    ASSERT_EQ(study({"compare", "sys.ini", "q.ini", "--plot", "compare.pdf"}).exit_code, 0);
+    ASSERT_EQ(study({"map", "--x", "P_Factor=0:40:3", "--plot", "line.png", "--size", "400x300"}).exit_code, 0);
+
+    const std::pair<const char*, QSize> pictures[] = {
+        {"run.png", {640, 300}}, {"compare.png", {700, 600}}, {"line.png", {400, 300}}};
+    for (const auto& [name, size] : pictures) {
+        const QImage image(path(name));
+        EXPECT_EQ(image.size(), size) << name;
+        EXPECT_GT(colour_count(image), 5) << name;
+    }
+    EXPECT_TRUE(read("compare.pdf").startsWith("%PDF"));
+}
+
+}  // namespace
