@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,9 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -213,6 +216,65 @@ TEST_F(WindowLayout, FontsAreTheDesignedOnesOrTheirStandIns)
         EXPECT_EQ(font.bold(), c.bold);
         EXPECT_EQ(QFontInfo(font).family(), c.shown);
     }
+}
+
+TEST_F(WindowLayout, MonospacedStandInKeepsTheDesignedTextWidths)
+{
+    MyForm& f = makeForm();
+    // The design face lays its glyphs out 10 pixels apart at 14.25 pt and 15 at 20.25 pt.
+    const QString eleven(11, QLatin1Char('x'));
+    for (const auto& [widget, advance] : {std::pair<QWidget*, double>{f.checkBox8, 10}, {f.label16, 10},
+                                          {f.label5, 10}, {f.label4, 15}}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        ASSERT_EQ(QFontInfo(widget->font()).family(), "Liberation Mono");
+        EXPECT_NEAR(QFontMetricsF(widget->font()).horizontalAdvance(eleven), 11 * advance, 1.0);
+    }
+    // The faces of the same metrics are left as they are.
+    EXPECT_EQ(f.numericUpDown3->font().stretch(), QFont::AnyStretch);
+    EXPECT_EQ(f.checkBox6->font().stretch(), QFont::AnyStretch);
+}
+
+// The curve column is anchored to the right and sized to its captions, which the readout
+// sets by language; no caption may reach over the gain boxes or the switch column.
+TEST_F(WindowLayout, CurveColumnStaysClearOfItsNeighboursInBothLanguages)
+{
+    writeSettings("0\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
+    MyForm& f = makeForm();
+    f.show();
+    f.timer1->stop();  // the test drives the ticks
+    const std::initializer_list<QCheckBox*> column{f.checkBox2, f.checkBox4, f.checkBox3, f.checkBox8};
+    // The other controls that `box` reaches over; the column's own boxes, one above the
+    // other, may share a pixel row of their transparent margins.
+    const auto overlaps = [&](QWidget* box) {
+        QStringList hit;
+        for (QWidget* other : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect r = other->geometry();
+            if (std::find(column.begin(), column.end(), other) == column.end() && other->isVisibleTo(&f) &&
+                r.intersects(box->geometry())) {
+                hit << QStringLiteral("%1 at %2,%3 %4x%5")
+                           .arg(QString::fromLatin1(other->metaObject()->className()))
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height());
+            }
+        }
+        return hit.join(QStringLiteral(", ")).toStdString();
+    };
+    const auto expect_clear = [&](const char* caption) {
+        SCOPED_TRACE(caption);
+        ASSERT_EQ(f.checkBox8->text(), QString::fromUtf8(caption));
+        QApplication::sendPostedEvents();
+        for (QCheckBox* box : column) {
+            EXPECT_EQ(overlaps(box), "") << box->text().toStdString();
+        }
+    };
+    f.timer1_Tick();
+    f.timer1_Tick();  // the first computation and its readout
+    expect_clear("Out. change");
+    f.checkBox6->setChecked(true);
+    f.timer1_Tick();
+    expect_clear("输出变化");
 }
 
 TEST_F(WindowLayout, ChineseTextsHaveGlyphs)
