@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextLayout>
@@ -19,6 +20,7 @@
 #include <array>
 #include <cmath>
 
+#include "support/geometry_printers.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
@@ -73,18 +75,50 @@ TEST_F(WindowLayout, ResizingMovesAndStretchesByTheAnchors)
     EXPECT_EQ(f.textBox1->geometry(), QRect(1119 + dw, 641 + dh, 130, 26));
 }
 
-TEST_F(WindowLayout, SizeIsBounded)
+// With the frame that the platform reports once the window is on the screen (2 pixels at
+// each side offscreen, not the design frame), the outer size is bounded to 1280 x 720 ..
+// 3840 x 2160 and the window comes up at its smallest outer size.
+TEST_F(WindowLayout, OuterSizeIsBoundedWithTheRealFrame)
 {
     MyForm& f = makeForm();
-    // The outer bounds 1280 x 720 .. 3840 x 2160 less the designed frame of 16 x 39.
-    EXPECT_EQ(f.minimumSize(), QSize(1264, 681));
-    EXPECT_EQ(f.maximumSize(), QSize(3824, 2121));
     f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_NE(f.frameGeometry().size() - f.size(), QSize(16, 39));
+    EXPECT_EQ(f.frameGeometry().size(), QSize(1280, 720));
+    EXPECT_EQ(f.minimumSize(), QSize(1280, 720) - (f.frameGeometry().size() - f.size()));
     f.resize(800, 400);
-    EXPECT_EQ(f.size(), QSize(1264, 681));
+    EXPECT_EQ(f.frameGeometry().size(), QSize(1280, 720));
     f.resize(5000, 3000);
-    EXPECT_EQ(f.size(), QSize(3824, 2121));
-    EXPECT_EQ(f.pictureBox2->size(), QSize(3824 - 27, 2121 - 139));
+    EXPECT_EQ(f.frameGeometry().size(), QSize(3840, 2160));
+    EXPECT_EQ(f.pictureBox2->size(), f.size() - QSize(27, 139));
+}
+
+// Centred where the window fits the screen; on a smaller one (the tests' own screen is
+// 800 x 600) its top-left corner, with the title bar and "File", lies on the screen.
+TEST_F(WindowLayout, StartsCentredOrWithItsTopLeftCornerOnTheScreen)
+{
+    MyForm& f = makeForm();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const QRect available = f.screen()->availableGeometry();
+    const QRect outer = f.frameGeometry();
+    SCOPED_TRACE(::testing::PrintToString(outer) + " on the screen area " + ::testing::PrintToString(available));
+    const int left = outer.left() - available.left(), right = available.right() - outer.right();
+    const int top = outer.top() - available.top(), bottom = available.bottom() - outer.bottom();
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 0);
+    if (right >= 0) {
+        EXPECT_LE(std::abs(left - right), 1);
+    } else {
+        EXPECT_EQ(left, 0);
+    }
+    if (bottom >= 0) {
+        EXPECT_LE(std::abs(top - bottom), 1);
+    } else {
+        EXPECT_EQ(top, 0);
+    }
+    const QRect file(f.button1->mapToGlobal(QPoint(0, 0)), f.button1->size());
+    EXPECT_TRUE(available.contains(file));
 }
 
 TEST_F(WindowLayout, StatusRowAndFloatingLabelsLieInFrontOfThePlot)
