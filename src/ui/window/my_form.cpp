@@ -112,12 +112,11 @@ void MyForm::showEvent(QShowEvent* event)
     MyForm_Load();
     QWidget::showEvent(event);
     // The window manager's frame is known from the window's first exposure on; a frame
-    // that comes later still shows in a move or resize.
-    if (QWindow* window = windowHandle(); window != nullptr && !watching_exposure_) {
+    // that comes later still shows in a move or resize. (Installing the filter again
+    // replaces it.)
+    if (QWindow* window = windowHandle()) {
         window->installEventFilter(this);
-        watching_exposure_ = true;
     }
-    takeRealFrame();
 }
 
 bool MyForm::eventFilter(QObject* watched, QEvent* event)
