@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include "plot_test_widgets.h"
@@ -24,30 +26,36 @@ TEST(WidgetTexts, LabelsAreSizedToTheirText)
     EXPECT_EQ(label.width(), short_width);
 }
 
-TEST(WidgetTexts, CheckBoxWithItsBoxOnTheRightKeepsItsRightEdge)
+TEST(WidgetTexts, CheckBoxHeldOnTheRightKeepsItsRightEdge)
 {
     QWidget window;
     QCheckBox right_to_left(QStringLiteral(".Out"), &window);
     right_to_left.setLayoutDirection(Qt::RightToLeft);
     right_to_left.setGeometry(1044, 92, 69, 26);
+    hold_edges(&right_to_left, Qt::TopEdge | Qt::RightEdge);
     QCheckBox left_to_right(QStringLiteral("En"), &window);
     left_to_right.setGeometry(986, 13, 50, 24);
 
     set_check_box_text(&right_to_left, QStringLiteral("Out. change"));
     EXPECT_EQ(right_to_left.geometry().right(), 1044 + 69 - 1);
-    EXPECT_GE(right_to_left.width(), right_to_left.sizeHint().width());
-    EXPECT_EQ(right_to_left.height(), 26);
+    EXPECT_EQ(right_to_left.size(), right_to_left.sizeHint());
+    EXPECT_EQ(right_to_left.y(), 92);
 
     set_check_box_text(&left_to_right, QStringLiteral("中文"));
     EXPECT_EQ(left_to_right.pos(), QPoint(986, 13));
-    EXPECT_EQ(left_to_right.width(), left_to_right.sizeHint().width());
+    EXPECT_EQ(left_to_right.size(), left_to_right.sizeHint());
 }
 
-TEST(WidgetTexts, TextColour)
+TEST(WidgetTexts, TextColourIsTheEnabledLook)
 {
     QLabel label;
     set_text_colour(&label, QColor(34, 139, 34));
     EXPECT_EQ(text_colour(label), QColor(34, 139, 34));
+    QPushButton button;
+    set_text_colour(&button, QColor(0, 128, 0));
+    EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 128, 0));
+    EXPECT_EQ(button.palette().color(QPalette::Disabled, QPalette::ButtonText),
+              QApplication::palette(&button).color(QPalette::Disabled, QPalette::ButtonText));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "model/process_state.h"
 #include "model/safe_convert.h"
 #include "model/search_node_mesh.h"
+#include "ui/control_look.h"
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_placement.h"
 
@@ -170,6 +171,6 @@ void MyForm::fitControlsToText()
 {
     layout_.apply(size());
     for (QLabel* floating : {label5, label3, label7, label15, label20, label22}) {
-        floating->adjustSize();
+        fit_to_text(floating);
     }
 }

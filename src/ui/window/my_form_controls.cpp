@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "model/parameter_fields.h"
+#include "ui/control_look.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
 #include "ui/named_colours.h"
@@ -18,19 +19,6 @@
 #include "ui/window/window_fonts.h"
 
 namespace {
-
-// Enabled look only: a disabled control keeps the style's grey text, so that the export
-// button shows when it is off.
-void setTextColour(QWidget* w, const QColor& colour)
-{
-    QPalette p = w->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::WindowText, colour);
-        p.setColor(group, QPalette::Text, colour);
-        p.setColor(group, QPalette::ButtonText, colour);
-    }
-    w->setPalette(p);
-}
 
 // Text fields that show results, on the control face colour.
 void setControlFace(QWidget* w)
@@ -185,7 +173,7 @@ void MyForm::createCheckBoxes()
             box->setFont(window_font("Microsoft Sans Serif", 12, true));
         }
         if (d.colour != nullptr) {
-            setTextColour(box, *d.colour);
+            set_text_colour(box, *d.colour);
         }
         this->*d.member = box;
         layout_.add(box, d.rect, d.curve_column ? AnchorTopRight : AnchorTopLeft, Sizing::ToText);
@@ -199,7 +187,7 @@ void MyForm::createTextFields()
         field->setReadOnly(true);
         field->setFont(window_font("Microsoft Sans Serif", 12, true));
         field->setAlignment(Qt::AlignCenter);
-        setTextColour(field, *d.colour);
+        set_text_colour(field, *d.colour);
         setControlFace(field);
         this->*d.member = field;
         layout_.add(field, QRect(1119, d.y, 130, 26), AnchorTopRight);
@@ -229,7 +217,7 @@ void MyForm::createLabels()
         layout_.add(label, d.rect, d.anchors, Sizing::ToText);
     }
     // The noise caption alone is opaque.
-    setTextColour(label21, named_colour::Black);
+    set_text_colour(label21, named_colour::Black);
     label21->setAutoFillBackground(true);
 
     // Placed by the cursor readout, so the layout does not hold them.
@@ -237,10 +225,10 @@ void MyForm::createLabels()
         auto* label = new QLabel(QString::fromUtf8(d.text), this);
         label->setFont(window_font("Consolas", 14.25, true));
         if (d.colour != nullptr) {
-            setTextColour(label, *d.colour);
+            set_text_colour(label, *d.colour);
         }
         label->move(d.position);
-        label->adjustSize();
+        fit_to_text(label);
         label->hide();
         this->*d.member = label;
     }
@@ -254,13 +242,13 @@ void MyForm::createOtherControls()
 
     button1 = new RaisingButton(QStringLiteral("File"), this);
     button1->setFont(window_font("Microsoft Sans Serif", 12, true));
-    setTextColour(button1, named_colour::Green);
+    set_text_colour(button1, named_colour::Green);
     layout_.add(button1, QRect(206, 12, 95, 50), AnchorTopLeft);
 
     // The busy bar: red text on red, a solid bar.
     label23 = new QLabel(QStringLiteral("button23"), this);
+    set_text_colour(label23, named_colour::Red);
     QPalette p = label23->palette();
-    p.setColor(QPalette::WindowText, named_colour::Red);
     p.setColor(QPalette::Window, named_colour::Red);
     label23->setPalette(p);
     label23->setAutoFillBackground(true);
