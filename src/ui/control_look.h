@@ -27,12 +27,13 @@ inline void set_text_colour(QWidget* widget, const QColor& colour)
 // A control sized to its text takes the size of its text and grows and shrinks away from
 // the edges by which it is held: one held on the right only keeps its right edge, one held
 // at the bottom only its bottom edge; otherwise its top-left corner stays.
+inline bool keeps_right_edge(Qt::Edges held) { return (held & Qt::RightEdge) && !(held & Qt::LeftEdge); }
+inline bool keeps_bottom_edge(Qt::Edges held) { return (held & Qt::BottomEdge) && !(held & Qt::TopEdge); }
+
 inline QRect fitted_to_text(QRect place, QSize text, Qt::Edges held)
 {
-    const int left = (held & Qt::RightEdge) && !(held & Qt::LeftEdge) ? place.right() + 1 - text.width()
-                                                                       : place.left();
-    const int top = (held & Qt::BottomEdge) && !(held & Qt::TopEdge) ? place.bottom() + 1 - text.height()
-                                                                      : place.top();
+    const int left = keeps_right_edge(held) ? place.right() + 1 - text.width() : place.left();
+    const int top = keeps_bottom_edge(held) ? place.bottom() + 1 - text.height() : place.top();
     return QRect(QPoint(left, top), text);
 }
 
@@ -56,7 +57,15 @@ inline Qt::Edges held_edges(const QWidget* widget)
 // Sizes `widget` to its text at once, from where it stands.
 inline void fit_to_text(QWidget* widget)
 {
-    const QRect fitted = fitted_to_text(widget->geometry(), widget->sizeHint(), held_edges(widget));
+    const Qt::Edges held = held_edges(widget);
+    const QSize text = widget->sizeHint();
+    if (!keeps_right_edge(held) && !keeps_bottom_edge(held)) {
+        // Only the size changes, and the place is not read: a floating label may stand
+        // anywhere the cursor readout put it, even where no rectangle around it can be formed.
+        widget->resize(text);
+        return;
+    }
+    const QRect fitted = fitted_to_text(widget->geometry(), text, held);
     if (fitted != widget->geometry()) {
         widget->setGeometry(fitted);
     }
