@@ -31,15 +31,19 @@ QString write_offscreen_configuration(const QTemporaryDir& dir)
     const QString path = dir.filePath(QStringLiteral("offscreen.json"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    const QByteArray json = QStringLiteral(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true,
+  "screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,
+               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                                .arg(width)
+                                .arg(height)
+                                .toUtf8();
+    if (file.write(json) != json.size() || !file.flush()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
-    file.write(QStringLiteral(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true,
-  "screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,
-               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(width)
-                   .arg(height)
-                   .toUtf8());
     return path;
 }
 
