@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -68,6 +70,76 @@ TEST_F(SpinBox, ArrowKeysStepByTheIncrement)
     QTest::keyClick(&box, Qt::Key_Down);
     EXPECT_EQ(box.value(), dec("79.9"));
     EXPECT_EQ(changes, 3);
+}
+
+TEST_F(SpinBox, NoLargerStepsByKeys)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {Qt::Key_PageUp, Qt::NoModifier, "80.0"},      {Qt::Key_PageDown, Qt::NoModifier, "80.0"},
+        {Qt::Key_PageUp, Qt::ControlModifier, "80.0"}, {Qt::Key_Up, Qt::ControlModifier, "80.1"},
+        {Qt::Key_Down, Qt::ControlModifier, "79.9"},   {Qt::Key_Up, Qt::ShiftModifier, "80.1"},
+    };
+    box.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        box.setText("80");
+        QTest::keyClick(&box, c.key, c.modifiers);
+        EXPECT_EQ(shown(), c.shown);
+    }
+}
+
+// A box with the focus and one without, side by side in a window.
+class SpinBoxWheel : public SpinBox {
+protected:
+    void SetUp() override
+    {
+        SpinBox::SetUp();
+        other->move(0, 60);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        focused->setFocus();
+        ASSERT_TRUE(focused->hasFocus());
+    }
+
+    // A wheel turn of `delta` over `target` with `modifiers` held; true when the box took
+    // it. The toolkit hands an event that a widget leaves on to its parent.
+    static bool turn(DecimalSpinBox* target, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF at(10, 10);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        return wheel.isAccepted();
+    }
+
+    QWidget window;
+    DecimalSpinBox* focused = new DecimalSpinBox({1, dec("0.1"), dec("0.1"), dec("500")}, dec("80"), &window);
+    DecimalSpinBox* other = new DecimalSpinBox({1, dec("0.1"), dec("0.1"), dec("500")}, dec("80"), &window);
+};
+
+TEST_F(SpinBoxWheel, ABoxWithoutTheFocusLeavesTheWheelToTheWindow)
+{
+    int other_changes = 0;
+    QObject::connect(other, &DecimalSpinBox::valueChanged, [&] { ++other_changes; });
+    EXPECT_FALSE(turn(other, 120));
+    EXPECT_FALSE(turn(other, -120));
+    EXPECT_EQ(other->value(), dec("80"));
+    EXPECT_EQ(other_changes, 0);
+    EXPECT_TRUE(focused->hasFocus());  // nor does the wheel take the focus
+}
+
+TEST_F(SpinBoxWheel, TheFocusedBoxStepsByOneIncrementPerNotch)
+{
+    EXPECT_TRUE(turn(focused, 120));
+    EXPECT_EQ(focused->value(), dec("80.1"));
+    EXPECT_TRUE(turn(focused, -120, Qt::ControlModifier));
+    EXPECT_EQ(focused->value(), dec("80"));
 }
 
 TEST_F(SpinBox, ProgramTextIsParsedLimitedAndKeptExactly)

@@ -95,7 +95,25 @@ app_pid=$!
 
 window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Version_Software: V_170723\.01$' | head -n1) ||
     fail "the window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y: the client area on the screen
+# The client area on the screen: X, Y, WIDTH, HEIGHT. (xdotool's own geometry adds the
+# frame offset once more under a reparenting window manager.)
+client_geometry() {
+    xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
+}
+# The window with the frame of the window manager: left, top, width, height.
+outer_geometry() {
+    local extents x y w h l r t b
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+    [ -n "$extents" ] || return 1
+    read -r l r t b <<<"$extents"
+    read -r x y w h <<<"$(client_geometry)"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+# Framed at its smallest outer size, 1280 x 720, and centred on the screen of 1600 x 1000.
+centred_at_minimum() { [ "$(outer_geometry)" = "160 140 1280 720" ]; }
+wait_for 30 centred_at_minimum || fail "window at $(outer_geometry), expected 160 140 1280 720 (left top width height)"
+read -r X Y _ _ <<<"$(client_geometry)"
 
 # The colour at a point of the client area as "r g b"; fails when it cannot be read, so
 # that no check below passes on a screen it could not see.
@@ -115,6 +133,11 @@ painted() { shows_other_than 5 5 "0 0 0"; }
 busy_bar_out() { shows_other_than 340 60 "255 0 0"; }
 wait_for 60 painted || fail "the window was not painted"
 wait_for 240 busy_bar_out || fail "the busy bar stayed lit"
+
+# A wheel turn over the gain box Kp, which does not have the focus, leaves it alone: the
+# check of "sys.ini" below finds its value unchanged.
+xdotool mousemove $((X + 930)) $((Y + 30)) click 4 click 4 click 4
+sleep 0.5
 
 # Export: the message box without a title appears and is confirmed with Enter.
 xdotool mousemove $((X + 253)) $((Y + 37)) click 1

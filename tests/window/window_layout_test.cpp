@@ -4,18 +4,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "support/geometry_printers.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
@@ -70,18 +75,50 @@ TEST_F(WindowLayout, ResizingMovesAndStretchesByTheAnchors)
     EXPECT_EQ(f.textBox1->geometry(), QRect(1119 + dw, 641 + dh, 130, 26));
 }
 
-TEST_F(WindowLayout, SizeIsBounded)
+// With the frame that the platform reports once the window is on the screen (2 pixels at
+// each side offscreen, not the design frame), the outer size is bounded to 1280 x 720 ..
+// 3840 x 2160 and the window comes up at its smallest outer size.
+TEST_F(WindowLayout, OuterSizeIsBoundedWithTheRealFrame)
 {
     MyForm& f = makeForm();
-    // The outer bounds 1280 x 720 .. 3840 x 2160 less the designed frame of 16 x 39.
-    EXPECT_EQ(f.minimumSize(), QSize(1264, 681));
-    EXPECT_EQ(f.maximumSize(), QSize(3824, 2121));
     f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_NE(f.frameGeometry().size() - f.size(), QSize(16, 39));
+    EXPECT_EQ(f.frameGeometry().size(), QSize(1280, 720));
+    EXPECT_EQ(f.minimumSize(), QSize(1280, 720) - (f.frameGeometry().size() - f.size()));
     f.resize(800, 400);
-    EXPECT_EQ(f.size(), QSize(1264, 681));
+    EXPECT_EQ(f.frameGeometry().size(), QSize(1280, 720));
     f.resize(5000, 3000);
-    EXPECT_EQ(f.size(), QSize(3824, 2121));
-    EXPECT_EQ(f.pictureBox2->size(), QSize(3824 - 27, 2121 - 139));
+    EXPECT_EQ(f.frameGeometry().size(), QSize(3840, 2160));
+    EXPECT_EQ(f.pictureBox2->size(), f.size() - QSize(27, 139));
+}
+
+// Centred where the window fits the screen; on a smaller one (the tests' own screen is
+// 800 x 600) its top-left corner, with the title bar and "File", lies on the screen.
+TEST_F(WindowLayout, StartsCentredOrWithItsTopLeftCornerOnTheScreen)
+{
+    MyForm& f = makeForm();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const QRect available = f.screen()->availableGeometry();
+    const QRect outer = f.frameGeometry();
+    SCOPED_TRACE(::testing::PrintToString(outer) + " on the screen area " + ::testing::PrintToString(available));
+    const int left = outer.left() - available.left(), right = available.right() - outer.right();
+    const int top = outer.top() - available.top(), bottom = available.bottom() - outer.bottom();
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 0);
+    if (right >= 0) {
+        EXPECT_LE(std::abs(left - right), 1);
+    } else {
+        EXPECT_EQ(left, 0);
+    }
+    if (bottom >= 0) {
+        EXPECT_LE(std::abs(top - bottom), 1);
+    } else {
+        EXPECT_EQ(top, 0);
+    }
+    const QRect file(f.button1->mapToGlobal(QPoint(0, 0)), f.button1->size());
+    EXPECT_TRUE(available.contains(file));
 }
 
 TEST_F(WindowLayout, StatusRowAndFloatingLabelsLieInFrontOfThePlot)
@@ -213,6 +250,65 @@ TEST_F(WindowLayout, FontsAreTheDesignedOnesOrTheirStandIns)
         EXPECT_EQ(font.bold(), c.bold);
         EXPECT_EQ(QFontInfo(font).family(), c.shown);
     }
+}
+
+TEST_F(WindowLayout, MonospacedStandInKeepsTheDesignedTextWidths)
+{
+    MyForm& f = makeForm();
+    // The design face lays its glyphs out 10 pixels apart at 14.25 pt and 15 at 20.25 pt.
+    const QString eleven(11, QLatin1Char('x'));
+    for (const auto& [widget, advance] : {std::pair<QWidget*, double>{f.checkBox8, 10}, {f.label16, 10},
+                                          {f.label5, 10}, {f.label4, 15}}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        ASSERT_EQ(QFontInfo(widget->font()).family(), "Liberation Mono");
+        EXPECT_NEAR(QFontMetricsF(widget->font()).horizontalAdvance(eleven), 11 * advance, 1.0);
+    }
+    // The faces of the same metrics are left as they are.
+    EXPECT_EQ(f.numericUpDown3->font().stretch(), QFont::AnyStretch);
+    EXPECT_EQ(f.checkBox6->font().stretch(), QFont::AnyStretch);
+}
+
+// The curve column is anchored to the right and sized to its captions, which the readout
+// sets by language; no caption may reach over the gain boxes or the switch column.
+TEST_F(WindowLayout, CurveColumnStaysClearOfItsNeighboursInBothLanguages)
+{
+    writeSettings("0\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
+    MyForm& f = makeForm();
+    f.show();
+    f.timer1->stop();  // the test drives the ticks
+    const std::initializer_list<QCheckBox*> column{f.checkBox2, f.checkBox4, f.checkBox3, f.checkBox8};
+    // The other controls that `box` reaches over; the column's own boxes, one above the
+    // other, may share a pixel row of their transparent margins.
+    const auto overlaps = [&](QWidget* box) {
+        QStringList hit;
+        for (QWidget* other : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect r = other->geometry();
+            if (std::find(column.begin(), column.end(), other) == column.end() && other->isVisibleTo(&f) &&
+                r.intersects(box->geometry())) {
+                hit << QStringLiteral("%1 at %2,%3 %4x%5")
+                           .arg(QString::fromLatin1(other->metaObject()->className()))
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height());
+            }
+        }
+        return hit.join(QStringLiteral(", ")).toStdString();
+    };
+    const auto expect_clear = [&](const char* caption) {
+        SCOPED_TRACE(caption);
+        ASSERT_EQ(f.checkBox8->text(), QString::fromUtf8(caption));
+        QApplication::sendPostedEvents();
+        for (QCheckBox* box : column) {
+            EXPECT_EQ(overlaps(box), "") << box->text().toStdString();
+        }
+    };
+    f.timer1_Tick();
+    f.timer1_Tick();  // the first computation and its readout
+    expect_clear("Out. change");
+    f.checkBox6->setChecked(true);
+    f.timer1_Tick();
+    expect_clear("输出变化");
 }
 
 TEST_F(WindowLayout, ChineseTextsHaveGlyphs)

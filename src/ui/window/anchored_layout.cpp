@@ -2,9 +2,15 @@
 
 #include <QWidget>
 
+#include "ui/control_look.h"
+
 void AnchoredLayout::add(QWidget* widget, QRect design_rect, unsigned anchors, Sizing sizing)
 {
     entries_.push_back({widget, design_rect, anchors, sizing});
+    if (sizing == Sizing::ToText) {
+        // A new text sizes the control at once by the same edges (fit_to_text).
+        hold_edges(widget, Qt::Edges(anchors));
+    }
 }
 
 QRect AnchoredLayout::place(QRect design_rect, unsigned anchors, QSize design_client, QSize client,
@@ -29,21 +35,8 @@ QRect AnchoredLayout::place(QRect design_rect, unsigned anchors, QSize design_cl
             top += dh;
         }
     }
-    if (text_size != nullptr) {
-        // Grows away from the anchored edge: a control held only on the right keeps its
-        // right edge, one held only at the bottom keeps its bottom edge.
-        if ((anchors & AnchorRight) && !(anchors & AnchorLeft)) {
-            left = right - text_size->width();
-        } else {
-            right = left + text_size->width();
-        }
-        if ((anchors & AnchorBottom) && !(anchors & AnchorTop)) {
-            top = bottom - text_size->height();
-        } else {
-            bottom = top + text_size->height();
-        }
-    }
-    return QRect(left, top, right - left, bottom - top);
+    const QRect anchored(left, top, right - left, bottom - top);
+    return text_size != nullptr ? fitted_to_text(anchored, *text_size, Qt::Edges(anchors)) : anchored;
 }
 
 void AnchoredLayout::apply(QSize client) const

@@ -2,7 +2,7 @@
 // Places the window's controls the way the window was designed: each control keeps
 // the distance of its anchored edges to the same edges of the window, and controls
 // sized to their text take the size of their text, growing away from their anchored
-// edge.
+// edges by the rule of ui/control_look.h.
 
 #include <QRect>
 #include <QSize>
@@ -10,11 +10,12 @@
 
 class QWidget;
 
+// The edges of the window that a control keeps its distance to.
 enum Anchor : unsigned {
-    AnchorTop = 1,
-    AnchorBottom = 2,
-    AnchorLeft = 4,
-    AnchorRight = 8,
+    AnchorTop = Qt::TopEdge,
+    AnchorBottom = Qt::BottomEdge,
+    AnchorLeft = Qt::LeftEdge,
+    AnchorRight = Qt::RightEdge,
     AnchorTopLeft = AnchorTop | AnchorLeft,
     AnchorTopRight = AnchorTop | AnchorRight,
     AnchorBottomLeft = AnchorBottom | AnchorLeft,

@@ -1,7 +1,10 @@
 #include "ui/window/decimal_spin_box.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QWheelEvent>
 
 DecimalSpinBox::DecimalSpinBox(const Limits& limits, const DecimalValue& value, QWidget* parent)
     : QAbstractSpinBox(parent), value_(limits, value)
@@ -57,6 +60,47 @@ QAbstractSpinBox::StepEnabled DecimalSpinBox::stepEnabled() const
         enabled |= StepDownEnabled;
     }
     return enabled;
+}
+
+void DecimalSpinBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QWheelEvent plain(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                      event->buttons(), withoutStepModifier(event->modifiers()), event->phase(),
+                      event->inverted(), event->source());
+    QAbstractSpinBox::wheelEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+}
+
+void DecimalSpinBox::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        event->ignore();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        QKeyEvent plain(event->type(), event->key(), withoutStepModifier(event->modifiers()), event->text(),
+                        event->isAutoRepeat(), event->count());
+        QAbstractSpinBox::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    default:
+        QAbstractSpinBox::keyPressEvent(event);
+    }
+}
+
+Qt::KeyboardModifiers DecimalSpinBox::withoutStepModifier(Qt::KeyboardModifiers modifiers) const
+{
+    // The style names the key that makes a step ten-fold (Ctrl on this desktop).
+    const auto ten_fold =
+        static_cast<Qt::KeyboardModifier>(style()->styleHint(QStyle::SH_SpinBox_StepModifier, nullptr, this));
+    return modifiers & ~Qt::KeyboardModifiers(ten_fold);
 }
 
 void DecimalSpinBox::commitTypedText()

@@ -37,9 +37,16 @@ signals:
 
 protected:
     StepEnabled stepEnabled() const override;
+    // The wheel steps only a box that has the focus; over any other box it goes on to
+    // the window, so that a turn on the way to the plot changes nothing.
+    void wheelEvent(QWheelEvent* event) override;
+    // Only the arrows and the up and down keys step, by the increment: Page Up and
+    // Page Down do nothing, and there are no ten-fold steps with Ctrl held.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void commitTypedText();
+    Qt::KeyboardModifiers withoutStepModifier(Qt::KeyboardModifiers modifiers) const;
     void showValue();
 
     BoxValue value_;

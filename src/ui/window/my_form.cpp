@@ -2,28 +2,29 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include "model/parameter_edit.h"
 #include "model/pid_controller.h"
 #include "model/process_state.h"
 #include "model/safe_convert.h"
 #include "model/search_node_mesh.h"
+#include "ui/control_look.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/plot_surface.h"
+#include "ui/window/window_placement.h"
 
 namespace {
 constexpr QSize design_client{1264, 681};
-// The outer size is bounded to 1280 x 720 .. 3840 x 2160. The frame that the window
-// manager adds is unknown until the window is mapped and differs between managers, so
-// the bounds are applied to the client area with the frame of the system the window
-// was designed on: 8 pixels at each side and a 31-pixel caption.
-constexpr QSize design_frame{16, 39};
+// The outer size is bounded to 1280 x 720 .. 3840 x 2160, frame included. The frame that
+// the window manager adds is known only once the window is on the screen; until then the
+// frame of the system the window was designed on stands in: 8 pixels at each side and a
+// 31-pixel caption.
+constexpr QMargins design_frame{8, 31, 8, 8};
 constexpr QSize minimum_outer{1280, 720};
 constexpr QSize maximum_outer{3840, 2160};
 
@@ -31,14 +32,7 @@ constexpr QSize maximum_outer{3840, 2160};
 
 MyForm::MyForm() : layout_(design_client)
 {
-    resize(design_client);
-    setMinimumSize(minimum_outer - design_frame);
-    setMaximumSize(maximum_outer - design_frame);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, design_client + design_frame,
-                                                screen->availableGeometry());
-        move(outer.topLeft());
-    }
+    followFrame(design_frame);
 
     InitializeComponent();
     runSettingsLoad();
@@ -105,7 +99,11 @@ bool MyForm::event(QEvent* event)
     if (event->type() == QEvent::LayoutRequest) {
         fitControlsToText();
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        takeRealFrame();
+    }
+    return handled;
 }
 
 void MyForm::showEvent(QShowEvent* event)
@@ -114,6 +112,53 @@ void MyForm::showEvent(QShowEvent* event)
     // from the first frame on.
     MyForm_Load();
     QWidget::showEvent(event);
+    // The window manager's frame is known from the window's first exposure on; a frame
+    // that comes later still shows in a move or resize. (Installing the filter again
+    // replaces it.)
+    if (QWindow* window = windowHandle()) {
+        window->installEventFilter(this);
+    }
+}
+
+bool MyForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        takeRealFrame();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyForm::takeRealFrame()
+{
+    const QWindow* window = windowHandle();
+    if (window == nullptr || !window->isExposed()) {
+        return;
+    }
+    const QMargins frame = window->frameMargins();
+    if (frame != frame_) {
+        followFrame(frame);
+    }
+}
+
+void MyForm::followFrame(QMargins frame)
+{
+    // Once the operator has moved or sized the window, only the bounds follow the frame.
+    const bool as_placed = !placed_ || (pos() == placed_at_ && size() == placed_size_);
+    frame_ = frame;
+    setMinimumSize(client_size_for(minimum_outer, frame));
+    setMaximumSize(client_size_for(maximum_outer, frame));
+    if (!as_placed) {
+        return;
+    }
+    // The designed client size where the bounds allow it, so the window comes up at its
+    // smallest outer size with the design frame.
+    resize(design_client.expandedTo(minimumSize()).boundedTo(maximumSize()));
+    placed_size_ = size();
+    if (const QScreen* screen = this->screen()) {
+        placed_at_ = outer_top_left(screen->availableGeometry(), size().grownBy(frame));
+        move(placed_at_);
+    }
+    placed_ = true;
 }
 
 void MyForm::resizeEvent(QResizeEvent* event)
@@ -126,6 +171,6 @@ void MyForm::fitControlsToText()
 {
     layout_.apply(size());
     for (QLabel* floating : {label5, label3, label7, label15, label20, label22}) {
-        floating->adjustSize();
+        fit_to_text(floating);
     }
 }

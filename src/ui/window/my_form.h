@@ -3,7 +3,9 @@
 // edits a field of process_state(). Handlers store values and raise requests; the
 // timer tick does all the work.
 
+#include <QMargins>
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -144,6 +146,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -172,6 +175,14 @@ private:
     // The check box of a flag bit of Select_Graph.
     QCheckBox* flagBox(uint32_t bit) const;
 
+    // The outer size bounds and the start position follow the frame of the window manager.
+    void takeRealFrame();
+    void followFrame(QMargins frame);
+
     AnchoredLayout layout_;
     bool loaded_ = false;
+    QMargins frame_;     // the frame the bounds and the placement were made with
+    bool placed_ = false;
+    QPoint placed_at_;   // outer top-left corner, as placed
+    QSize placed_size_;  // client size, as placed
 };

@@ -9,12 +9,12 @@
 #include <QTimer>
 
 #include "model/parameter_fields.h"
+#include "ui/control_look.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
 #include "ui/named_colours.h"
 #include "ui/window/plot_surface.h"
 #include "ui/window/raising_button.h"
-#include "ui/window/text_colour.h"
 #include "ui/window/text_first_check_box.h"
 #include "ui/window/window_fonts.h"
 
@@ -238,7 +238,7 @@ void MyForm::createLabels()
             set_text_colour(label, *d.colour);
         }
         label->move(d.position);
-        label->adjustSize();
+        fit_to_text(label);
         label->hide();
         this->*d.member = label;
     }
@@ -257,8 +257,8 @@ void MyForm::createOtherControls()
 
     // The busy bar: red text on red, a solid bar.
     label23 = new QLabel(QStringLiteral("button23"), this);
+    set_text_colour(label23, named_colour::Red);
     QPalette p = label23->palette();
-    p.setColor(QPalette::WindowText, named_colour::Red);
     p.setColor(QPalette::Window, named_colour::Red);
     label23->setPalette(p);
     label23->setAutoFillBackground(true);

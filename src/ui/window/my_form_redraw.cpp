@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/control_look.h"
 #include "ui/plot/redraw_result.h"
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
-#include "ui/window/text_colour.h"
 
 namespace {
 

@@ -1,0 +1,20 @@
+#pragma once
+// Readable failure messages for the toolkit's points, sizes and rectangles.
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <ostream>
+
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
+}
+inline void PrintTo(const QMargins& m, std::ostream* os)
+{
+    *os << "margins " << m.left() << " " << m.top() << " " << m.right() << " " << m.bottom();
+}
