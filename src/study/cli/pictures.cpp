@@ -411,11 +411,15 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
         add_swatch(plot, Undefined_Colour, QStringLiteral("undefined (nan)"));
     }
 
-    // The legend in a row below the plot, entries side by side.
+    // The legend in a row below the plot, entries side by side, in a grid of its own whose
+    // margins keep its frame inside the picture.
     plot.legend->setVisible(true);
     plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     plot.axisRect()->insetLayout()->take(plot.legend);
-    plot.plotLayout()->addElement(1, 0, plot.legend);
+    auto* legend_row = new QCPLayoutGrid;
+    plot.plotLayout()->addElement(1, 0, legend_row);
+    legend_row->setMargins(QMargins(8, 0, 8, 8));
+    legend_row->addElement(0, 0, plot.legend);
     plot.plotLayout()->setRowStretchFactor(1, 0.001);
 
     const Axis& x = picture.grid->axes[0];
