@@ -1,4 +1,6 @@
 #include "study/cli/command_common.h"
+#include "study/cli/pictures.h"
+#include "study/cli/output_file.h"
 
 #include <QFileInfo>
 
@@ -63,6 +65,29 @@ std::optional<QSize> parse_size(const std::string& text)
         return std::nullopt;
     }
     return QSize(width, height);
+}
+
+std::string size_option_problem(const std::string& size)
+{
+    return parse_size(size) ? std::string() : "--size " + size + ": expected " + Size_Form;
+}
+
+std::string output_option_problem(const char* option, const std::string& path)
+{
+    if (path.empty()) {
+        return {};
+    }
+    const std::string problem = output_path_problem(path);
+    return problem.empty() ? problem : std::string(option) + " " + path + ": " + problem;
+}
+
+std::string picture_option_problem(const std::string& path, bool pdf_too)
+{
+    if (path.empty()) {
+        return {};
+    }
+    const std::string problem = picture_format_problem(path, pdf_too);
+    return problem.empty() ? output_option_problem("--plot", path) : "--plot " + path + ": " + problem;
 }
 
 std::string settings_line(const ProcessState& ps)

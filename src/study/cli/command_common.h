@@ -30,5 +30,12 @@ std::string check_set_syntax(const std::vector<std::string>& sets);
 std::optional<QSize> parse_size(const std::string& text);
 inline constexpr const char* Size_Form = "WIDTHxHEIGHT in pixels, each from 100 to 10000, e.g. 1237x542";
 
+// Checks of the output options, made before anything is computed: "" or the message, which
+// names the option. An empty path is no output and no problem.
+std::string size_option_problem(const std::string& size);
+std::string output_option_problem(const char* option, const std::string& path);
+// --plot: the picture's format (PNG, and PDF where `pdf_too`) and its path.
+std::string picture_option_problem(const std::string& path, bool pdf_too);
+
 // The 17 values of the state as the settings file holds them, on one line.
 std::string settings_line(const ProcessState& ps);

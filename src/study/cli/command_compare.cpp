@@ -37,21 +37,15 @@ int compare_command(const CompareOptions& o)
     if (o.files.size() < 2) {
         return usage_error(Name, "files: give two or more settings files, e.g. compare a.ini b.ini");
     }
-    const std::optional<QSize> size = parse_size(o.size);
-    if (!size) {
-        return usage_error(Name, "--size " + o.size + ": expected " + Size_Form);
+    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
+        return usage_error(Name, problem);
     }
+    const QSize size = *parse_size(o.size);
     if (std::string problem = check_set_syntax(o.sets); !problem.empty()) {
         return usage_error(Name, problem);
     }
-    if (!o.plot.empty()) {
-        std::string problem = picture_format_problem(o.plot, true);
-        if (problem.empty()) {
-            problem = output_path_problem(o.plot);
-        }
-        if (!problem.empty()) {
-            return usage_error(Name, "--plot " + o.plot + ": " + problem);
-        }
+    if (std::string problem = picture_option_problem(o.plot, true); !problem.empty()) {
+        return usage_error(Name, problem);
     }
 
     std::vector<std::unique_ptr<ProcessState>> states;
@@ -72,7 +66,7 @@ int compare_command(const CompareOptions& o)
 
     if (!o.plot.empty()) {
         ensure_picture_application();
-        if (std::string problem = save_compare_picture(compared, o.plot, *size); !problem.empty()) {
+        if (std::string problem = save_compare_picture(compared, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
         }
     }

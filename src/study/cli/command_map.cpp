@@ -81,25 +81,19 @@ int map_command(const MapOptions& o)
     if (std::string problem = check_set_syntax(o.sets); !problem.empty()) {
         return usage_error(Name, problem);
     }
-    const std::optional<QSize> size = parse_size(o.size);
-    if (!size) {
-        return usage_error(Name, "--size " + o.size + ": expected " + Size_Form);
+    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
+        return usage_error(Name, problem);
     }
-    if (!o.csv.empty()) {
-        if (std::string problem = output_path_problem(o.csv); !problem.empty()) {
-            return usage_error(Name, "--csv " + o.csv + ": " + problem);
-        }
+    const QSize size = *parse_size(o.size);
+    if (std::string problem = output_option_problem("--csv", o.csv); !problem.empty()) {
+        return usage_error(Name, problem);
     }
     if (!o.plot.empty()) {
         if (!o.shard.empty()) {
             return usage_error(Name, "--plot: a shard holds only part of the map; draw it with merge --plot");
         }
-        std::string problem = picture_format_problem(o.plot, true);
-        if (problem.empty()) {
-            problem = output_path_problem(o.plot);
-        }
-        if (!problem.empty()) {
-            return usage_error(Name, "--plot " + o.plot + ": " + problem);
+        if (std::string problem = picture_option_problem(o.plot, true); !problem.empty()) {
+            return usage_error(Name, problem);
         }
     }
 
@@ -169,7 +163,7 @@ int map_command(const MapOptions& o)
                            std::to_string(points.size()) + " points";
         }
         ensure_picture_application();
-        if (std::string problem = save_map_picture(picture, o.plot, *size); !problem.empty()) {
+        if (std::string problem = save_map_picture(picture, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
         }
     }

@@ -47,23 +47,15 @@ int merge_command(const MergeOptions& o)
     if (metric == nullptr) {
         return usage_error(Name, "--metric " + o.metric + ": unknown metric; see diameter_study map --help");
     }
-    const std::optional<QSize> size = parse_size(o.size);
-    if (!size) {
-        return usage_error(Name, "--size " + o.size + ": expected " + Size_Form);
+    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
+        return usage_error(Name, problem);
     }
-    if (!o.csv.empty()) {
-        if (std::string problem = output_path_problem(o.csv); !problem.empty()) {
-            return usage_error(Name, "--csv " + o.csv + ": " + problem);
-        }
+    const QSize size = *parse_size(o.size);
+    if (std::string problem = output_option_problem("--csv", o.csv); !problem.empty()) {
+        return usage_error(Name, problem);
     }
-    if (!o.plot.empty()) {
-        std::string problem = picture_format_problem(o.plot, true);
-        if (problem.empty()) {
-            problem = output_path_problem(o.plot);
-        }
-        if (!problem.empty()) {
-            return usage_error(Name, "--plot " + o.plot + ": " + problem);
-        }
+    if (std::string problem = picture_option_problem(o.plot, true); !problem.empty()) {
+        return usage_error(Name, problem);
     }
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : o.files) {
@@ -98,7 +90,7 @@ int merge_command(const MergeOptions& o)
         }
         picture.base_label = "the map's settings";
         ensure_picture_application();
-        if (std::string problem = save_map_picture(picture, o.plot, *size); !problem.empty()) {
+        if (std::string problem = save_map_picture(picture, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
         }
     }

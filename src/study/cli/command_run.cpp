@@ -44,24 +44,18 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o)
 
 int run_command(const RunOptions& o)
 {
-    const std::optional<QSize> size = parse_size(o.size);
-    if (!size) {
-        return usage_error(Name, "--size " + o.size + ": expected " + Size_Form);
+    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
+        return usage_error(Name, problem);
     }
+    const QSize size = *parse_size(o.size);
     if (std::string problem = check_set_syntax(o.sets); !problem.empty()) {
         return usage_error(Name, problem);
     }
-    for (const auto& [option, path] : {std::pair{"--export", &o.export_file}, {"--ini-out", &o.ini_out},
-                                       {"--plot", &o.plot}}) {
-        if (!path->empty()) {
-            if (std::string problem = output_path_problem(*path); !problem.empty()) {
-                return usage_error(Name, std::string(option) + " " + *path + ": " + problem);
-            }
-        }
-    }
-    if (!o.plot.empty()) {
-        if (std::string problem = picture_format_problem(o.plot, false); !problem.empty()) {
-            return usage_error(Name, "--plot " + o.plot + ": " + problem);
+    for (const std::string& problem :
+         {output_option_problem("--export", o.export_file), output_option_problem("--ini-out", o.ini_out),
+          picture_option_problem(o.plot, false)}) {
+        if (!problem.empty()) {
+            return usage_error(Name, problem);
         }
     }
 
@@ -84,7 +78,7 @@ int run_command(const RunOptions& o)
     }
     if (!o.plot.empty()) {
         ensure_picture_application();
-        if (std::string problem = save_run_picture(*ps, o.plot, *size); !problem.empty()) {
+        if (std::string problem = save_run_picture(*ps, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
         }
     }
