@@ -13,6 +13,8 @@ set -euo pipefail
 package_dir=$(realpath -e "$1")
 cache=$2
 mirror=${DC_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+source "$(dirname "$0")/../support/shell_helpers.sh"
+fail_logs="apt program xvfb"
 
 skip() {
     echo "SKIP: $*"
@@ -56,25 +58,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for log in apt program xvfb; do
-        [ -s "$work/$log.log" ] && { echo "--- $log.log"; tail -n 40 "$work/$log.log"; }
-    done
-    exit 1
-}
-
-# Polls `$@` every 0.1 s until it succeeds, for at most $1 seconds.
-wait_for() {
-    local timeout=$1
-    shift
-    local deadline=$((SECONDS + timeout))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
 
 cp -a "$base" "$root"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"

@@ -1,6 +1,8 @@
 # Shared by the installation tests (sourced): the files an installation under /usr must
 # hold, and small helpers.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell_helpers.sh"
+
 # The installed files, relative to the root, sorted; with "study" as $1 also those of
 # diameter_study.
 installed_files() {
@@ -22,22 +24,6 @@ installed_files() {
             echo usr/share/man/man1/diameter_study.1.gz
         fi
     } | LC_ALL=C sort
-}
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Polls `$@` every 0.1 s until it succeeds, for at most $1 seconds.
-wait_for() {
-    local timeout=$1
-    shift
-    local deadline=$((SECONDS + timeout))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
 }
 
 # Checks what every installed tree must satisfy, under the root $1: the files of

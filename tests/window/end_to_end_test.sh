@@ -9,6 +9,8 @@ set -euo pipefail
 # Absolute, since the program runs in a working folder of its own.
 program=$(realpath -e "$1")
 screen_pixel=$(realpath -e "$2")
+source "$(dirname "$0")/../support/shell_helpers.sh"
+fail_logs="program xvfb openbox"
 for tool in Xvfb openbox xdotool xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
@@ -28,25 +30,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for log in program xvfb openbox; do
-        [ -s "$work/$log.log" ] && { echo "--- $log.log"; cat "$work/$log.log"; }
-    done
-    exit 1
-}
-
-# Polls `$@` every 0.1 s until it succeeds, for at most $timeout seconds.
-wait_for() {
-    local timeout=$1
-    shift
-    local deadline=$((SECONDS + timeout))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
 
 # A free display, chosen by the server itself.
 Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
