@@ -13,5 +13,9 @@ PointMetrics point_metrics(const ProcessState& ps)
     // Element 0 holds the start diameter, not a noise.
     m.mark_saturated = mark < 1 || ps.data_Point_Control_Error[mark] < 0;
     m.noise_at_mark = m.mark_saturated ? std::nan("") : ps.data_Point_Control_Error[mark];
+    const double* response = ps.data_Point_Kz_out;
+    for (int step = 2; step <= Full_Scale && !m.response_moved; ++step) {
+        m.response_moved = !(response[step] == response[1]);
+    }
     return m;
 }

@@ -11,6 +11,9 @@ struct PointMetrics {
     // index 0 has actuator code 0, at which the controller saturates at once.
     bool mark_saturated = true;
     double noise_at_mark = 0;  // mm, peak to peak; NaN where the operating point saturated
+    // The time response applies more than one code: the controller acts at the operating
+    // point. (The plant has no dynamics, so one diameter throughout means one code.)
+    bool response_moved = false;
 };
 
 // The metrics of `ps` right after a computation has run on it.

@@ -47,7 +47,9 @@ CandidateScore score_candidate(std::span<const PointMetrics> design_results)
     CandidateScore s;
     s.worst_width = std::numeric_limits<double>::infinity();
     s.worst_noise = 0;
+    s.idle = true;
     for (const PointMetrics& m : design_results) {
+        s.idle = s.idle && !m.response_moved;
         s.saturated_points += m.mark_saturated ? 1 : 0;
         s.outside_points += m.mark_in_range ? 0 : 1;
         s.worst_width = std::min(s.worst_width, m.stable_width);

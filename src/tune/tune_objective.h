@@ -7,10 +7,12 @@
 // worst-case noise at the operating point. A setting whose operating point saturates at
 // some point is never preferred to one whose operating point does not.
 //
-// A setting with P_Factor and I_Factor both 0 does not control the diameter at all: its
-// output never leaves the base code, no set index can saturate, and every noise is the start
-// diameter carried down by the rule for an amplitude of exactly 0. It would win on width
-// alone, so it ranks below every setting that controls.
+// A setting whose controller never moves the actuator does not control the diameter at all:
+// no set index can saturate, so it would win on width alone, and its noise is the start
+// diameter carried down by the rule for an amplitude of exactly 0. Such a setting is idle and
+// ranks below every one that controls: P_Factor and I_Factor both 0 (no term acts on the
+// error), or a time response that keeps its first code at every design point (gains too weak
+// to move a code against the plant's deviations).
 //
 // The rule compares with the best width of all settings looked at, so it chooses from a
 // whole set (choose_best). The search itself needs one number per setting; objective_value
@@ -27,12 +29,13 @@ struct CandidateScore {
     int outside_points = 0;    // design points whose operating point lies outside the stable range
     double worst_width = 0;    // lowest stable_width over the design, codes
     double worst_noise = 0;    // highest noise_at_mark, mm; NaN when any point has none
-    bool idle = false;         // P_Factor and I_Factor both 0
+    bool idle = false;         // the controller moved the actuator at no design point, or see below
 };
 
-// The controller does not act on the diameter with these gains.
+// No term of the controller acts on the diameter error with these gains.
 inline bool controller_idle(double P_Factor, double I_Factor) { return P_Factor == 0 && I_Factor == 0; }
 
+// idle: no point's response moved (the caller adds controller_idle of the gains).
 CandidateScore score_candidate(std::span<const PointMetrics> design_results);
 
 // 0: the operating point inside the stable range everywhere; 1: outside somewhere, but

@@ -26,14 +26,26 @@ double box_maximum(Field field)
     return value;
 }
 
-// Where the search stands on one free gain: u in [0, 1], gain = maximum * u^3, whole.
+// Where the search stands on one free gain: u in [0, 1]. The first Off_Slab of it switches
+// the gain's term off (gain 0, a setting of its own kind rather than the end of a scale);
+// above, gain = maximum * v^3 with v = (u - Off_Slab) / (1 - Off_Slab), rounded to whole.
+constexpr double Off_Slab = 0.05;
+
 double gain_at(double u, double maximum)
 {
-    const double g = round_half_up(maximum * (u * u * u));
+    if (!(u > Off_Slab)) {
+        return 0;
+    }
+    const double v = (u - Off_Slab) / (1 - Off_Slab);
+    const double g = round_half_up(maximum * (v * v * v));
     return std::clamp(g, 0.0, maximum);
 }
 
-double unit_of(double gain, double maximum) { return std::clamp(std::cbrt(gain / maximum), 0.0, 1.0); }
+double unit_of(double gain, double maximum)
+{
+    const double v = std::clamp(std::cbrt(gain / maximum), 0.0, 1.0);
+    return Off_Slab + v * (1 - Off_Slab);
+}
 
 // NLopt may call back on settings it has seen; more repeats than this in a row end a stage
 // (on whole gains a shrinking step only finds the same settings again).
@@ -80,18 +92,59 @@ public:
         scan(std::max(2 * n, budget / 4));
         run_nlopt(nlopt::GN_DIRECT_L, std::vector<double>(n, 0.5), 0, std::max(2 * n + 1, budget * 3 / 8),
                   TuneStage::Global);
-        for (double step = Local_Step; step >= Smallest_Local_Step && !halted() && remaining() > 0;) {
-            const size_t before = result_.best;
-            run_nlopt(nlopt::LN_SBPLX, units_of(result_.candidates[result_.best].gains), step, remaining(),
-                      TuneStage::Local);
-            if (result_.best == before) {
-                step /= 3;
-            }
+        // Local runs from the best setting, then from the next best not yet started from,
+        // while the budget lasts.
+        std::vector<char> started_from;
+        for (size_t from = result_.best; from < result_.candidates.size() && !halted() && remaining() > 0;
+             from = next_start(started_from)) {
+            started_from.resize(result_.candidates.size(), 0);
+            started_from[from] = 1;
+            local_runs(from);
         }
         return std::move(result_);
     }
 
 private:
+    // Sbplx from candidate `from`, again from the best it reaches, its step cut to a third
+    // whenever a run brings no improvement.
+    void local_runs(size_t from)
+    {
+        size_t best = from;
+        for (double step = Local_Step; step >= Smallest_Local_Step && !halted() && remaining() > 0;) {
+            const size_t first_new = result_.candidates.size();
+            run_nlopt(nlopt::LN_SBPLX, units_of(result_.candidates[best].gains), step, remaining(), TuneStage::Local);
+            const size_t improved = best_of_run(best, first_new);
+            if (improved == best) {
+                step /= 3;
+            }
+            best = improved;
+        }
+    }
+
+    // The better of `best` and the candidates from `first_new` on, by the rule.
+    size_t best_of_run(size_t best, size_t first_new) const
+    {
+        std::vector<CandidateScore> scores = {scores_[best]};
+        scores.insert(scores.end(), scores_.begin() + static_cast<long>(first_new), scores_.end());
+        const size_t i = choose_best(scores);
+        return i == 0 ? best : first_new + i - 1;
+    }
+
+    // The candidate of the start, the scan or the global stage with the lowest objective
+    // that no local run started from (the earliest among equals); none past the end.
+    size_t next_start(const std::vector<char>& started_from) const
+    {
+        size_t next = result_.candidates.size();
+        for (size_t i = 0; i < result_.candidates.size(); ++i) {
+            const bool used = i < started_from.size() && started_from[i];
+            if (!used && result_.candidates[i].stage != TuneStage::Local && candidate_tier(scores_[i]) < 3 &&
+                (next == result_.candidates.size() || result_.candidates[i].objective < result_.candidates[next].objective)) {
+                next = i;
+            }
+        }
+        return next;
+    }
+
     size_t remaining() const { return options_.budget - std::min(options_.budget, result_.candidates.size()); }
 
     // True once the time limit or a stop request ends the search.
@@ -125,7 +178,7 @@ private:
     }
 
     // The controller would not act with these free gains (and the base's other gains).
-    bool idle(const std::vector<double>& gains) const
+    bool idle_gains(const std::vector<double>& gains) const
     {
         double P = base_->P_Factor;
         double I = base_->I_Factor;
@@ -145,7 +198,7 @@ private:
     {
         std::vector<std::vector<double>> fresh;
         for (const std::vector<double>& s : settings) {
-            if ((stage == TuneStage::Start || !idle(s)) && !seen_.contains(s) &&
+            if ((stage == TuneStage::Start || !idle_gains(s)) && !seen_.contains(s) &&
                 std::find(fresh.begin(), fresh.end(), s) == fresh.end()) {
                 fresh.push_back(s);
             }
@@ -174,7 +227,7 @@ private:
             candidate.gains = std::move(gains[c]);
             candidate.score =
                 score_candidate(std::span<const PointMetrics>(metrics).subspan(c * design_size, design_size));
-            candidate.score.idle = idle(fresh[c]);
+            candidate.score.idle = candidate.score.idle || idle_gains(fresh[c]);
             candidate.objective = objective_value(candidate.score, noise_scale_, design_size);
             candidate.stage = stage;
             seen_.emplace(fresh[c], result_.candidates.size());
@@ -240,7 +293,7 @@ private:
             }
             return s.result_.candidates[seen->second].objective;
         }
-        if (s.idle(gains)) {
+        if (s.idle_gains(gains)) {
             CandidateScore idle_score;
             idle_score.idle = true;
             return objective_value(idle_score, s.noise_scale_, s.design_.points.size());

@@ -58,8 +58,8 @@ struct TuneOptions {
 struct TuneCandidate {
     PointSettings gains;  // the free gains in Field order (the start: the base state's values)
     CandidateScore score;
-    double objective;
-    TuneStage stage;
+    double objective = 0;
+    TuneStage stage = TuneStage::Start;
 };
 
 struct TuneResult {

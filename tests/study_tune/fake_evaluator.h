@@ -2,7 +2,7 @@
 // An evaluator with a made-up landscape, fast enough for the search's own tests: the width
 // falls off linearly from P 37, I 120, D 7 and with the inner-diameter deviation away
 // from 2 %; the operating point leaves the range below a width of 3000 and saturates above
-// P 2000.
+// P 2000; below P 100 and I 50 together the gains are too weak to move a code.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +14,7 @@ struct FakeLandscape {
     std::atomic<bool> saw_controller_off{false};
     std::atomic<double> last_base_P{0};
     std::atomic<double> last_base_I{0};
-    bool idle_is_widest = false;  // P = I = 0 gets the full range
+    bool idle_is_widest = false;  // the settings too weak to move get the full range
 
     EvaluateBatch evaluator()
     {
@@ -43,10 +43,11 @@ struct FakeLandscape {
                 double width = 4000 - std::fabs(P - 37) - std::fabs(I - 120) / 2 - 2 * std::fabs(D - 7) -
                                5 * std::fabs(dev - 2);
                 width = std::max(0.0, std::round(width));
-                if (idle_is_widest && P == 0 && I == 0) {
+                PointMetrics m;
+                m.response_moved = P >= 100 || I >= 50;
+                if (idle_is_widest && !m.response_moved) {
                     width = 4096;
                 }
-                PointMetrics m;
                 m.stable_width = width;
                 m.mark_saturated = P > 2000;
                 m.mark_in_range = !m.mark_saturated && width > 3000;

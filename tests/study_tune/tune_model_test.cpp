@@ -13,7 +13,7 @@
 namespace {
 
 #ifdef DC_TUNE_FEW_CASES
-constexpr size_t Budget = 13;  // the smallest for two free gains
+constexpr size_t Budget = 13;  // the smallest for two free gains; one mode
 #else
 constexpr size_t Budget = 30;
 #endif
@@ -74,7 +74,11 @@ TEST_P(TuneOnTheModel, RepeatsOnOneThreadAndOnAllAndNeverLosesToItsStart)
     EXPECT_EQ(s.outside_points, best.score.outside_points);
 }
 
+#ifdef DC_TUNE_FEW_CASES
+INSTANTIATE_TEST_SUITE_P(Modes, TuneOnTheModel, testing::Values(false),
+#else
 INSTANTIATE_TEST_SUITE_P(Modes, TuneOnTheModel, testing::Values(false, true),
+#endif
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Q_actuated" : "V_actuated"; });
 
 }  // namespace

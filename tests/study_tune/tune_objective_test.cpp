@@ -11,9 +11,10 @@ namespace {
 
 const double NaN = std::nan("");
 
-PointMetrics inside(double width, double noise) { return {width, true, false, noise}; }
-PointMetrics outside(double width, double noise) { return {width, false, false, noise}; }
-PointMetrics saturated(double width) { return {width, false, true, NaN}; }
+PointMetrics inside(double width, double noise) { return {width, true, false, noise, true}; }
+PointMetrics outside(double width, double noise) { return {width, false, false, noise, true}; }
+PointMetrics saturated(double width) { return {width, false, true, NaN, true}; }
+PointMetrics unmoved(double width, double noise) { return {width, true, false, noise, false}; }
 
 CandidateScore feasible(double width, double noise) { return {0, 0, width, noise, false}; }
 
@@ -34,6 +35,18 @@ TEST(TuneScore, IsTheWorstCaseOverTheDesign)
     EXPECT_EQ(t.worst_width, 0);
     EXPECT_EQ(candidate_tier(t), 2);
     EXPECT_EQ(candidate_tier(score_candidate(std::vector<PointMetrics>{inside(10, 0.5)})), 0);
+}
+
+TEST(TuneScore, AControllerThatMovesNowhereIsIdle)
+{
+    const CandidateScore flat = score_candidate(std::vector<PointMetrics>{unmoved(4096, 3.6), unmoved(4096, 3.6)});
+    EXPECT_TRUE(flat.idle);
+    EXPECT_EQ(candidate_tier(flat), 3);
+    // Acting at one plant of the design is acting.
+    EXPECT_FALSE(score_candidate(std::vector<PointMetrics>{unmoved(4096, 3.6), inside(4000, 0.001)}).idle);
+    EXPECT_TRUE(controller_idle(0, 0));
+    EXPECT_FALSE(controller_idle(0, 1));
+    EXPECT_FALSE(controller_idle(1, 0));
 }
 
 struct ChoiceCase {

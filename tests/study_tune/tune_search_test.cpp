@@ -186,11 +186,20 @@ TEST(TuneSearch, NeverTakesAControllerThatDoesNothing)
     const TuneResult r = tuned(*base, design_of(*base, corners({})), options_with(100), land.evaluator());
     EXPECT_TRUE(r.candidates[0].score.idle);  // the start is evaluated all the same
     EXPECT_EQ(r.candidates[0].score.worst_width, 4096);
+    size_t too_weak = 0;
     for (size_t i = 1; i < r.candidates.size(); ++i) {
-        EXPECT_FALSE(r.candidates[i].gains[0].value == 0 && r.candidates[i].gains[1].value == 0);
+        const double P = r.candidates[i].gains[0].value;
+        const double I = r.candidates[i].gains[1].value;
+        EXPECT_FALSE(P == 0 && I == 0);  // never even computed
+        if (P < 100 && I < 50) {
+            EXPECT_TRUE(r.candidates[i].score.idle);
+            ++too_weak;
+        }
     }
+    EXPECT_GT(too_weak, 0u);  // the search did come across them
     EXPECT_NE(r.best, 0u);
     EXPECT_FALSE(r.candidates[r.best].score.idle);
+    EXPECT_LT(r.candidates[r.best].score.worst_width, 4096);
 }
 
 TEST(TuneSearch, ATimeLimitOrAStopRequestCutsTheSearchAndSaysSo)
