@@ -3,7 +3,7 @@
 // P_Factor x I_Factor at the tuned D_Factor over the same design and by the same rule.
 //
 //   tune_grid_compare v|q [P_FIRST:P_LAST:COUNT I_FIRST:I_LAST:COUNT]
-//   tune_grid_compare v 0:80:41 0:200:41
+//   tune_grid_compare v 0:100:101 0:200:41
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool mode_q = std::string_view(argv[1]) == "q";
-    Axis p{0, 80, 41};
+    Axis p{0, 100, 101};
     Axis i{0, 200, 41};
     if (argc == 4 && (!parse_axis(argv[2], p) || !parse_axis(argv[3], i))) {
         std::fprintf(stderr, "tune_grid_compare: an axis is FIRST:LAST:COUNT\n");
@@ -117,8 +117,7 @@ int main(int argc, char** argv)
     std::printf("grid: P_Factor %g..%g (%d) x I_Factor %g..%g (%d) at D_Factor=%g, %zu settings\n", p.first, p.last,
                 p.count, i.first, i.last, i.count, D, grid.size());
     print_candidate("grid", grid[choose_best(scores)]);
-    scores.push_back(best.score);
-    std::printf("the rule over grid and tuned together prefers the %s\n",
-                choose_best(scores) == scores.size() - 1 ? "tuned setting" : "grid's");
+    const CandidateScore& grid_best = scores[choose_best(scores)];
+    std::printf("tuned minus grid best: %+g codes of worst-case width\n", best.score.worst_width - grid_best.worst_width);
     return 0;
 }

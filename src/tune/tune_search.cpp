@@ -49,7 +49,7 @@ double unit_of(double gain, double maximum)
 
 // NLopt may call back on settings it has seen; more repeats than this in a row end a stage
 // (on whole gains a shrinking step only finds the same settings again).
-constexpr int Repeat_Limit = 40;
+constexpr int Repeat_Limit = 200;
 // NLopt's own cap on calls, repeats included, per setting a stage may still evaluate.
 constexpr int Calls_Per_Evaluation = 20;
 // Sbplx's first step in u, and the smallest with which it is restarted.

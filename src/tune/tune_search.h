@@ -4,13 +4,18 @@
 //
 // Stages, each counted in settings evaluated (one computation per design point each):
 // 1. start: the base state's own gains;
-// 2. scan: a Latin hypercube over the free gains drawn with the seed, evaluated as one batch;
-// 3. global: NLopt's DIRECT-L over the free gains' boxes;
-// 4. local: NLopt's Sbplx from the best setting so far, restarted with a smaller step when
-//    a run brings no improvement.
-// The search works on u in [0, 1] per free gain, gain = maximum * u^3 rounded to a whole
-// number (the boxes take no decimals), so small gains, where the loop is most sensitive, get
-// as much room as large ones. Every setting is evaluated once; a repeat costs nothing.
+// 2. scan: a Latin hypercube over the free gains drawn with the seed, about a quarter of the
+//    budget, evaluated as one batch;
+// 3. global: NLopt's DIRECT-L over the free gains' boxes, about 3/8 of the budget;
+// 4. local: NLopt's Sbplx from the best setting so far, restarted with a third of its step
+//    when a run brings no improvement; then from the next best setting of stages 1 to 3, and
+//    so on while the budget lasts.
+// The search works on u in [0, 1] per free gain: below 0.05 the gain is 0 (its term off, a
+// kind of controller of its own), above it the gain is maximum * v^3 with v the rest of u
+// scaled to [0, 1], rounded to a whole number (the boxes take no decimals); small gains,
+// where the loop is most sensitive, get as much room as large ones. Every setting is
+// evaluated once; a repeat costs nothing. A stage that only finds settings it has seen
+// (200 calls in a row) ends early and leaves its share to the next.
 //
 // Determinism: NLopt calls its objective one setting at a time, and every call hands the
 // setting's design points to the evaluator as one batch; the scan hands over all its
@@ -36,9 +41,9 @@
 #include "tune/tune_objective.h"
 
 inline constexpr uint64_t Default_Tune_Seed = 1;
-// Settings evaluated by default: about 40 s on 15 processors for the benchmark sets with all
+// Settings evaluated by default: about 25 s on 15 processors for the benchmark sets with all
 // three margins (9 computations each), see bench/tune_bench.cpp.
-inline constexpr size_t Default_Tune_Budget = 300;
+inline constexpr size_t Default_Tune_Budget = 600;
 
 // Computes `points` (each a list of settings applied to a copy of `base`, which has Pid_On
 // set) and returns their metrics in the same order. May compute them in parallel.
@@ -74,7 +79,8 @@ struct TuneResult {
 // After each evaluated setting (after the whole scan batch for the scan), with the result so far.
 using TuneProgress = std::function<void(const TuneResult& so_far, size_t budget)>;
 
-// The fewest settings the stages need with `free_count` free gains: 5 * free_count + 3.
+// The fewest settings the stages need with `free_count` = n free gains: the start, 2n for
+// the scan, 2n + 1 for DIRECT-L's first round, n + 1 for Sbplx's first simplex: 5n + 3.
 size_t minimum_tune_budget(size_t free_count);
 
 // One line when the options cannot be used: no free gain, a free field that is not a gain
