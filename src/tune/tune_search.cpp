@@ -1,13 +1,14 @@
 #include "tune/tune_search.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <memory>
 #include <nlopt.hpp>
 #include <random>
+#include <stdexcept>
 #include <string_view>
 
 #include "model/parameter_edit.h"
@@ -221,7 +222,10 @@ private:
             }
         }
         const std::vector<PointMetrics> metrics = evaluate_(*base_, points);
-        assert(metrics.size() == points.size());
+        if (metrics.size() != points.size()) {
+            throw std::logic_error("the evaluator returned " + std::to_string(metrics.size()) + " results for " +
+                                   std::to_string(points.size()) + " points");
+        }
         for (size_t c = 0; c < fresh.size(); ++c) {
             TuneCandidate candidate;
             candidate.gains = std::move(gains[c]);
@@ -279,6 +283,7 @@ private:
         size_t last_candidate;  // the stage ends when the candidates reach this many
         TuneStage stage;
         int repeats = 0;
+        std::exception_ptr error;  // from the evaluator, thrown again once NLopt has returned
     };
 
     static double objective(const std::vector<double>& u, std::vector<double>& /*gradient*/, void* data)
@@ -287,23 +292,32 @@ private:
         Search& s = *call.search;
         ++s.result_.objective_calls;
         const std::vector<double> gains = s.gains_at(u);
-        if (const auto seen = s.seen_.find(gains); seen != s.seen_.end()) {
+        const auto seen = s.seen_.find(gains);
+        const bool idle = s.idle_gains(gains);
+        if (seen != s.seen_.end() || idle) {
+            // Nothing new: a setting already evaluated, or one never worth evaluating.
             if (++call.repeats > Repeat_Limit) {
                 call.opt->force_stop();
             }
+            if (idle) {
+                CandidateScore idle_score;
+                idle_score.idle = true;
+                return objective_value(idle_score, s.noise_scale_, s.design_.points.size());
+            }
             return s.result_.candidates[seen->second].objective;
-        }
-        if (s.idle_gains(gains)) {
-            CandidateScore idle_score;
-            idle_score.idle = true;
-            return objective_value(idle_score, s.noise_scale_, s.design_.points.size());
         }
         if (s.result_.candidates.size() >= call.last_candidate || s.halted()) {
             call.opt->force_stop();
             return HUGE_VAL;
         }
         call.repeats = 0;
-        s.evaluate_settings({gains}, call.stage);
+        try {
+            s.evaluate_settings({gains}, call.stage);
+        } catch (...) {
+            call.error = std::current_exception();
+            call.opt->force_stop();
+            return HUGE_VAL;
+        }
         return s.result_.candidates.back().objective;
     }
 
@@ -322,7 +336,7 @@ private:
             opt.set_initial_step(step);
             opt.set_xtol_abs(Local_Tolerance);
         }
-        Call call{this, &opt, result_.candidates.size() + allotment, stage};
+        Call call{this, &opt, result_.candidates.size() + allotment, stage, 0, nullptr};
         opt.set_min_objective(&Search::objective, &call);
         nlopt::srand(options_.seed);
         double value = 0;
@@ -332,6 +346,9 @@ private:
             // the stage's share is used, or the search is halted
         } catch (const nlopt::roundoff_limited&) {
             // as good as NLopt gets on a step function
+        }
+        if (call.error) {
+            std::rethrow_exception(call.error);
         }
     }
 

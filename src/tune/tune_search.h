@@ -46,7 +46,8 @@ inline constexpr uint64_t Default_Tune_Seed = 1;
 inline constexpr size_t Default_Tune_Budget = 600;
 
 // Computes `points` (each a list of settings applied to a copy of `base`, which has Pid_On
-// set) and returns their metrics in the same order. May compute them in parallel.
+// set) and returns their metrics, one per point in the same order (else the search throws
+// std::logic_error). May compute them in parallel.
 using EvaluateBatch =
     std::function<std::vector<PointMetrics>(const ProcessState& base, const std::vector<PointSettings>& points)>;
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 #include <variant>
 
 #include "design_support.h"
@@ -252,6 +253,31 @@ TEST(TuneSearch, ReportsProgressAfterEveryEvaluation)
     EXPECT_GT(counts[1], 2u);          // the scan, as one batch
     EXPECT_EQ(counts.back(), result.candidates.size());
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+}
+
+TEST(TuneSearch, AnEvaluatorsFaultComesOutAsItself)
+{
+    auto base = v_actuated_base();
+    const RobustDesign design = design_of(*base, corners({}));
+    FakeLandscape land;
+    int calls = 0;
+    const EvaluateBatch failing = [&](const ProcessState& b, const std::vector<PointSettings>& points) {
+        if (++calls == 4) {  // inside the global stage, where NLopt calls back
+            throw std::runtime_error("evaluator gave up");
+        }
+        return land.evaluator()(b, points);
+    };
+    try {
+        (void)tune_gains(*base, design, options_with(60), failing);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "evaluator gave up");
+    }
+
+    const EvaluateBatch short_of_results = [](const ProcessState&, const std::vector<PointSettings>&) {
+        return std::vector<PointMetrics>{};
+    };
+    EXPECT_THROW((void)tune_gains(*base, design, options_with(60), short_of_results), std::logic_error);
 }
 
 }  // namespace
