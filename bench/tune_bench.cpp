@@ -16,9 +16,9 @@ namespace {
 
 RobustDesign margins_of_two(const ProcessState& base)
 {
-    DesignSpec spec;
-    spec.margins = {{Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}, {Field::Power_Q_Max_Err, 2}};
-    return std::get<RobustDesign>(make_robust_design(base, spec));
+    DesignOptions request;
+    request.margins = {{Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}, {Field::Power_Q_Max_Err, 2}};
+    return std::get<RobustDesign>(make_robust_design(base, request));
 }
 
 template <void (*Load)(ProcessState&)>

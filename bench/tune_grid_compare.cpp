@@ -68,9 +68,9 @@ int main(int argc, char** argv)
     }
     auto base = std::make_unique<ProcessState>();
     (mode_q ? load_q_actuated_set : load_v_actuated_set)(*base);
-    DesignSpec spec;
-    spec.margins = {{Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}, {Field::Power_Q_Max_Err, 2}};
-    const RobustDesign design = std::get<RobustDesign>(make_robust_design(*base, spec));
+    DesignOptions request;
+    request.margins = {{Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}, {Field::Power_Q_Max_Err, 2}};
+    const RobustDesign design = std::get<RobustDesign>(make_robust_design(*base, request));
     const EvaluateBatch evaluate = make_local_evaluator(1, fast_sweep_default_threads());
 
     const auto started = std::chrono::steady_clock::now();

@@ -64,16 +64,16 @@ std::string margin_text(const PlantMargin& m)
     return std::string("margin ") + field_info(m.field).name + "=" + number_text(m.margin);
 }
 
-std::variant<std::vector<Span>, std::string> checked_spans(const ProcessState& base, const DesignSpec& spec)
+std::variant<std::vector<Span>, std::string> checked_spans(const ProcessState& base, const DesignOptions& request)
 {
     std::vector<Span> spans;
-    for (const PlantMargin& m : spec.margins) {
+    for (const PlantMargin& m : request.margins) {
         const char* name = field_info(m.field).name;
         if (!is_plant_deviation(m.field)) {
             return std::string("margin on ") + name +
                    ": only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin";
         }
-        if (std::count_if(spec.margins.begin(), spec.margins.end(),
+        if (std::count_if(request.margins.begin(), request.margins.end(),
                           [&](const PlantMargin& other) { return other.field == m.field; }) > 1) {
             return std::string("margin on ") + name + " given more than once";
         }
@@ -117,14 +117,14 @@ double unit_draw(std::mt19937_64& generator) { return static_cast<double>(genera
 
 }  // namespace
 
-std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& base, const DesignSpec& spec)
+std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& base, const DesignOptions& request)
 {
-    auto checked = checked_spans(base, spec);
+    auto checked = checked_spans(base, request);
     if (auto* error = std::get_if<std::string>(&checked)) {
         return std::move(*error);
     }
     const std::vector<Span>& spans = std::get<std::vector<Span>>(checked);
-    if (spec.kind == DesignKind::Samples && spec.samples == 0) {
+    if (request.kind == DesignKind::Samples && request.samples == 0) {
         return std::string("a sample design needs at least 1 sample");
     }
 
@@ -133,7 +133,7 @@ std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& b
     if (spans.empty()) {
         return design;
     }
-    if (spec.kind == DesignKind::Corners) {
+    if (request.kind == DesignKind::Corners) {
         const size_t corners = size_t{1} << spans.size();
         for (size_t c = 0; c < corners; ++c) {
             PointSettings point;
@@ -146,8 +146,8 @@ std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& b
         }
         return design;
     }
-    std::mt19937_64 generator(spec.seed);
-    for (size_t i = 0; i < spec.samples; ++i) {
+    std::mt19937_64 generator(request.seed);
+    for (size_t i = 0; i < request.samples; ++i) {
         PointSettings point;
         for (const Field field : Plant_Deviation_Fields) {
             const double u = unit_draw(generator);

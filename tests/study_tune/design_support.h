@@ -24,9 +24,9 @@ inline std::unique_ptr<ProcessState> q_actuated_base()
 }
 
 // The design, failing the test with the error text if there is one.
-inline RobustDesign design_of(const ProcessState& base, const DesignSpec& spec)
+inline RobustDesign design_of(const ProcessState& base, const DesignOptions& request)
 {
-    auto made = make_robust_design(base, spec);
+    auto made = make_robust_design(base, request);
     if (const auto* error = std::get_if<std::string>(&made)) {
         ADD_FAILURE() << *error;
         return {};
@@ -34,9 +34,9 @@ inline RobustDesign design_of(const ProcessState& base, const DesignSpec& spec)
     return std::get<RobustDesign>(made);
 }
 
-inline DesignSpec corners(std::vector<PlantMargin> margins) { return {std::move(margins), DesignKind::Corners, 0, 1}; }
+inline DesignOptions corners(std::vector<PlantMargin> margins) { return {std::move(margins), DesignKind::Corners, 0, 1}; }
 
-inline DesignSpec samples(std::vector<PlantMargin> margins, size_t count, uint64_t seed)
+inline DesignOptions samples(std::vector<PlantMargin> margins, size_t count, uint64_t seed)
 {
     return {std::move(margins), DesignKind::Samples, count, seed};
 }
