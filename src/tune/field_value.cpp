@@ -2,7 +2,7 @@
 
 #include "model/parameter_edit.h"
 
-void apply_field_values(ProcessState& ps, std::span<const FieldValue> values)
+void apply_point_settings(ProcessState& ps, std::span<const FieldValue> values)
 {
     for (const FieldValue& v : values) {
         apply_box_value(ps, v.field, v.value);

@@ -18,4 +18,4 @@ using PointSettings = std::vector<FieldValue>;
 
 // Stores each value as its box would take it typed (the field's edit rule included).
 // Every field must be one that has a box.
-void apply_field_values(ProcessState& ps, std::span<const FieldValue> values);
+void apply_point_settings(ProcessState& ps, std::span<const FieldValue> values);

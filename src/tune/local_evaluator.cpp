@@ -8,10 +8,10 @@
 
 namespace {
 
-void compute_point(const ProcessState& base, const PointSettings& settings, ProcessState& scratch, unsigned threads)
+void compute_one(const ProcessState& base, const PointSettings& settings, ProcessState& scratch, unsigned threads)
 {
     scratch = base;
-    apply_field_values(scratch, settings);
+    apply_point_settings(scratch, settings);
     scratch.Redraw_Sign = false;  // a pending redraw would refuse the computation
     Search_Node_Mesh_Fast(scratch, threads);
 }
@@ -28,7 +28,7 @@ EvaluateBatch make_local_evaluator(unsigned workers, unsigned threads)
         auto work = [&] {
             auto scratch = std::make_unique<ProcessState>();
             for (size_t i; (i = next.fetch_add(1)) < points.size();) {
-                compute_point(base, points[i], *scratch, threads);
+                compute_one(base, points[i], *scratch, threads);
                 metrics[i] = point_metrics(*scratch);
             }
         };

@@ -412,5 +412,5 @@ std::variant<TuneResult, std::string> tune_gains(const ProcessState& base, const
 void apply_candidate(ProcessState& ps, const TuneCandidate& candidate)
 {
     apply_flag(ps, Pid_On, true);
-    apply_field_values(ps, candidate.gains);
+    apply_point_settings(ps, candidate.gains);
 }
