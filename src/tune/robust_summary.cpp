@@ -1,0 +1,102 @@
+#include "tune/robust_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Strict weak order: ascending, with NaN at the worst end.
+bool ranks_below(double a, double b, WorstCase direction)
+{
+    const bool a_nan = std::isnan(a);
+    const bool b_nan = std::isnan(b);
+    if (a_nan || b_nan) {
+        if (a_nan && b_nan) {
+            return false;
+        }
+        return direction == WorstCase::Lowest ? a_nan : b_nan;
+    }
+    return a < b;
+}
+
+// a is worse than b.
+bool worse(double a, double b, WorstCase direction)
+{
+    if (std::isnan(b)) {
+        return false;
+    }
+    if (std::isnan(a)) {
+        return true;
+    }
+    switch (direction) {
+    case WorstCase::Lowest: return a < b;
+    case WorstCase::Highest: return a > b;
+    case WorstCase::Largest_Magnitude: return std::fabs(a) > std::fabs(b);
+    case WorstCase::None: break;
+    }
+    return false;
+}
+
+}  // namespace
+
+WorstCase worst_case_of(std::string_view name)
+{
+    struct Entry {
+        const char* name;
+        WorstCase direction;
+    };
+    static constexpr Entry table[] = {
+        {"stable_begin", WorstCase::Highest},
+        {"stable_begin_pct", WorstCase::Highest},
+        {"stable_end", WorstCase::Lowest},
+        {"stable_end_pct", WorstCase::Lowest},
+        {"stable_width", WorstCase::Lowest},
+        {"saturated_count", WorstCase::Highest},
+        {"mark_in_range", WorstCase::Lowest},
+        {"noise_at_mark", WorstCase::Highest},
+        {"max_noise_in_range", WorstCase::Highest},
+        {"quantization_error_at_mark", WorstCase::Largest_Magnitude},
+        {"max_deviation", WorstCase::Highest},
+        {"settling_step", WorstCase::Highest},
+    };
+    for (const Entry& e : table) {
+        if (name == e.name) {
+            return e.direction;
+        }
+    }
+    return WorstCase::None;
+}
+
+double nearest_rank_percentile(std::span<const double> values, int percent, WorstCase direction)
+{
+    std::vector<double> sorted(values.begin(), values.end());
+    std::sort(sorted.begin(), sorted.end(), [&](double a, double b) { return ranks_below(a, b, direction); });
+    const size_t n = sorted.size();
+    size_t rank = (static_cast<size_t>(percent) * n + 99) / 100;
+    rank = std::clamp<size_t>(rank, 1, n);
+    return sorted[rank - 1];
+}
+
+MetricSummary summarize(std::span<const double> values, WorstCase direction)
+{
+    MetricSummary s{};
+    s.nominal = values[0];
+    s.undefined_count = static_cast<size_t>(std::count_if(values.begin(), values.end(),
+                                                          [](double v) { return std::isnan(v); }));
+    s.worst = std::nan("");
+    if (direction != WorstCase::None) {
+        size_t worst = 0;
+        for (size_t i = 1; i < values.size(); ++i) {
+            if (worse(values[i], values[worst], direction)) {
+                worst = i;
+            }
+        }
+        s.worst_index = worst;
+        s.worst = values[worst];
+    }
+    s.p5 = nearest_rank_percentile(values, 5, direction);
+    s.p50 = nearest_rank_percentile(values, 50, direction);
+    s.p95 = nearest_rank_percentile(values, 95, direction);
+    return s;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Summary of one metric over the points of a robustness design: the nominal value, the
+// worst case and which point gave it, and the percentiles 5, 50 and 95.
+//
+// Percentiles are nearest-rank: the p-th percentile of n values is the value of rank
+// ceil(p * n / 100) (at least 1) in ascending order, so it is always a value that one point
+// actually had (a width in whole codes stays one). A value that is not a number (noise where
+// the operating point saturated) ranks as the worst value there is: after every number when
+// higher is worse, before every number when lower is worse.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+enum class WorstCase {
+    Lowest,            // higher is better: widths, codes of the range's end
+    Highest,           // lower is better: noise, deviations, counts of saturated indexes
+    Largest_Magnitude, // nearer 0 is better: an error with a sign
+    None,              // no better or worse: the operating point, carried values
+};
+
+// The direction of each metric of the studies, by its name; None for a name it does not know.
+WorstCase worst_case_of(std::string_view metric_name);
+
+struct MetricSummary {
+    double nominal;                   // the value at point 0
+    double worst;                     // NaN when the worst is a value that is not a number, or for None
+    std::optional<size_t> worst_index; // the first point with the worst value; none for None
+    double p5;
+    double p50;
+    double p95;
+    size_t undefined_count;  // points whose value is not a number
+};
+
+// `values` holds one value per design point, point 0 the nominal one; at least one.
+MetricSummary summarize(std::span<const double> values, WorstCase direction);
+
+// The nearest-rank percentile `percent` (0..100) of `values`, ordered as above.
+double nearest_rank_percentile(std::span<const double> values, int percent, WorstCase direction);

@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers shared by the robustness and tuning tests.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "bench_states.h"
+#include "tune/robust_design.h"
+
+inline std::unique_ptr<ProcessState> v_actuated_base()
+{
+    auto ps = std::make_unique<ProcessState>();
+    load_v_actuated_set(*ps);
+    return ps;
+}
+
+inline std::unique_ptr<ProcessState> q_actuated_base()
+{
+    auto ps = std::make_unique<ProcessState>();
+    load_q_actuated_set(*ps);
+    return ps;
+}
+
+// The design, failing the test with the error text if there is one.
+inline RobustDesign design_of(const ProcessState& base, const DesignOptions& request)
+{
+    auto made = make_robust_design(base, request);
+    if (const auto* error = std::get_if<std::string>(&made)) {
+        ADD_FAILURE() << *error;
+        return {};
+    }
+    return std::get<RobustDesign>(made);
+}
+
+inline DesignOptions corners(std::vector<PlantMargin> margins) { return {std::move(margins), DesignKind::Corners, 0, 1}; }
+
+inline DesignOptions samples(std::vector<PlantMargin> margins, size_t count, uint64_t seed)
+{
+    return {std::move(margins), DesignKind::Samples, count, seed};
+}

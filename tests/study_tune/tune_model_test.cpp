@@ -1,0 +1,84 @@
+// The search on the real computation: the same result on one thread and on all, never worse
+// than the start, and the reported figures those of a fresh computation of the gains.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <variant>
+
+#include "design_support.h"
+#include "model/fast_sweep.h"
+#include "tune/local_evaluator.h"
+#include "tune/tune_search.h"
+
+namespace {
+
+#ifdef DC_TUNE_FEW_CASES
+constexpr size_t Budget = 13;  // the smallest for two free gains; one mode
+#else
+constexpr size_t Budget = 30;
+#endif
+
+void expect_same(const TuneResult& a, const TuneResult& b)
+{
+    ASSERT_EQ(a.candidates.size(), b.candidates.size());
+    for (size_t i = 0; i < a.candidates.size(); ++i) {
+        const TuneCandidate& x = a.candidates[i];
+        const TuneCandidate& y = b.candidates[i];
+        ASSERT_EQ(x.gains.size(), y.gains.size());
+        for (size_t g = 0; g < x.gains.size(); ++g) {
+            EXPECT_EQ(x.gains[g].value, y.gains[g].value) << i;
+        }
+        EXPECT_EQ(x.score.worst_width, y.score.worst_width) << i;
+        EXPECT_EQ(x.score.outside_points, y.score.outside_points) << i;
+        EXPECT_EQ(x.objective, y.objective) << i;  // the noise, bit for bit
+        EXPECT_EQ(x.stage, y.stage) << i;
+    }
+    EXPECT_EQ(a.best, b.best);
+    EXPECT_EQ(a.objective_calls, b.objective_calls);
+}
+
+class TuneOnTheModel : public testing::TestWithParam<bool> {};
+
+TEST_P(TuneOnTheModel, RepeatsOnOneThreadAndOnAllAndNeverLosesToItsStart)
+{
+    const bool mode_q = GetParam();
+    auto base = mode_q ? q_actuated_base() : v_actuated_base();
+    const RobustDesign design = design_of(*base, corners({{Field::Power_Q_Max_Err, 2}}));
+    TuneOptions options;
+    options.free = {Field::P_Factor, Field::I_Factor};
+    options.budget = Budget;
+    options.seed = 3;
+
+    const auto one = tune_gains(*base, design, options, make_local_evaluator(1, 1));
+    const unsigned all = fast_sweep_default_threads();
+    const auto many = tune_gains(*base, design, options, make_local_evaluator(3, all));
+    ASSERT_TRUE(std::holds_alternative<TuneResult>(one));
+    ASSERT_TRUE(std::holds_alternative<TuneResult>(many));
+    const TuneResult& r = std::get<TuneResult>(one);
+    expect_same(r, std::get<TuneResult>(many));
+
+    const TuneCandidate& start = r.candidates[0];
+    const TuneCandidate& best = r.candidates[r.best];
+    // Against its start alone, the best still comes first (a tie keeps the first: the best).
+    EXPECT_EQ(choose_best(std::vector<CandidateScore>{best.score, start.score}), 0u);
+    EXPECT_GE(best.score.worst_width, start.score.worst_width - 1);
+
+    // The best's figures are those of its gains computed afresh, as a settings file of them
+    // would be computed.
+    auto fresh = std::make_unique<ProcessState>(*base);
+    apply_candidate(*fresh, best);
+    const std::vector<PointMetrics> again = make_local_evaluator(1, all)(*fresh, design.points);
+    const CandidateScore s = score_candidate(again);
+    EXPECT_EQ(s.worst_width, best.score.worst_width);
+    EXPECT_EQ(s.worst_noise, best.score.worst_noise);
+    EXPECT_EQ(s.outside_points, best.score.outside_points);
+}
+
+#ifdef DC_TUNE_FEW_CASES
+INSTANTIATE_TEST_SUITE_P(Modes, TuneOnTheModel, testing::Values(false),
+#else
+INSTANTIATE_TEST_SUITE_P(Modes, TuneOnTheModel, testing::Values(false, true),
+#endif
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Q_actuated" : "V_actuated"; });
+
+}  // namespace
