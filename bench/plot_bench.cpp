@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "bench_states.h"
+#include "support/model_sets.h"
 #include "model/search_node_mesh.h"
 #include "ui/plot/plot_widgets.h"
 #include "ui/plot/range_scan.h"

@@ -20,14 +20,16 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "bench_states.h"
-#include "model/derived_values.h"
 #include "model/closed_loop.h"
+#include "model/derived_values.h"
 #include "model/fast_sweep.h"
 #include "model/fast_sweep_lanes.h"
+#include "model/fast_sweep_pool.h"
 #include "model/pid_controller.h"
 #include "model/search_node_mesh.h"
+#include "model/search_node_mesh_reference.h"
 #include "model/steady_state.h"
+#include "support/model_sets.h"
 
 namespace {
 
@@ -143,17 +145,6 @@ void expect_same_as_reference(const ProcessState& initial, const std::string& wh
     }
 }
 
-std::unique_ptr<ProcessState> bench_set(bool mode_q)
-{
-    auto ps = std::make_unique<ProcessState>();
-    if (mode_q) {
-        load_q_actuated_set(*ps);
-    } else {
-        load_v_actuated_set(*ps);
-    }
-    return ps;
-}
-
 void derive(ProcessState& ps)
 {
     ps.Power_Q_Max = power_q_max(ps.Weigth, ps.Density);
@@ -164,7 +155,7 @@ void derive(ProcessState& ps)
 TEST(FastSweep, BenchmarkSetsMatchOnEveryThreadCount)
 {
     for (const bool mode_q : {false, true}) {
-        expect_same_as_reference(*bench_set(mode_q), mode_q ? "Q-actuated set" : "V-actuated set");
+        expect_same_as_reference(*bench_plant(mode_q), mode_q ? "Q-actuated set" : "V-actuated set");
     }
 }
 
@@ -172,7 +163,7 @@ TEST(FastSweep, BenchmarkSetsMatchOnEveryThreadCount)
 TEST(FastSweep, EverySimdTargetMatches)
 {
     for (const bool mode_q : {false, true}) {
-        auto initial = bench_set(mode_q);
+        auto initial = bench_plant(mode_q);
         initial->D_Ext_Last = 3.55;
         initial->sumError = 0.01;
         initial->pid_out_msk = 0.5;
@@ -194,7 +185,7 @@ TEST(FastSweep, EverySimdTargetMatches)
 
 TEST(FastSweep, ComputationAllocatesNothing)
 {
-    auto initial = bench_set(false);
+    auto initial = bench_plant(false);
     auto ps = copy_of(*initial);
     Search_Node_Mesh_Fast(*ps, fast_sweep_default_threads());  // the helper threads start once
     for (const unsigned threads : {1u, fast_sweep_default_threads()}) {
@@ -207,7 +198,7 @@ TEST(FastSweep, ComputationAllocatesNothing)
 
 TEST(FastSweep, PendingRedrawTouchesNothing)
 {
-    auto initial = bench_set(false);
+    auto initial = bench_plant(false);
     initial->Redraw_Sign = true;
     initial->Run_Calc = 1;
     auto fast = copy_of(*initial);
@@ -219,7 +210,7 @@ TEST(FastSweep, PendingRedrawTouchesNothing)
 
 TEST(FastSweep, WindowEntryPointIsTheFastComputation)
 {
-    auto initial = bench_set(true);
+    auto initial = bench_plant(true);
     auto expected = copy_of(*initial);
     auto actual = copy_of(*initial);
     ASSERT_TRUE(Search_Node_Mesh_Reference(*expected));
@@ -269,35 +260,13 @@ struct SetIndexOutcome {
     double last_output;
 };
 
-SetIndexOutcome straightforward_set_index(ProcessState& ps, int k, CarriedStart start, bool mode_q,
-                                          double inner_area)
+SetIndexOutcome straightforward_set_index(ProcessState& scratch, const LoopInputs& in, int k)
 {
-    double run[2048];
-    uint32_t saturated = 0;
-    ps.sumError = start.s0;
-    ps.pid_out_msk = start.p0;
-    ps.lastProcessValue = ps.D_Ext_Last;
-    ps.Limit_Out = ps.data_Point_Ky_out[k];
-    ps.temp_1_pid = ps.Limit_Out;
-    const LoopTerms terms = sweep_terms(ps, k);
-    ps.Koeff_1 = terms.Koeff_1;
-    ps.D_End = terms.D_End;
-    for (int s = 1; s <= 2047; ++s) {
-        ps.temp_1_pid = applied_code(ps.temp_1_pid);
-        run[s] = plant_diameter(mode_q, ps.temp_1_pid, terms.g, ps.f1_Speed_Max, ps.f1_Power_Q_Max,
-                                inner_area);
-        ps.temp_1_pid = pid_Controller(ps, ps.D_Ext, run[s], saturated) + ps.Limit_Out;
-        if (saturated != 0) {
-            return {-1, ps.pid_out_msk};
-        }
+    if (!controller_acts(scratch.data_Point_Ky_out[k])) {
+        return {-1, NaN};  // no controller call acts here; the test's claim says the same
     }
-    double lo = run[1024];
-    double hi = run[1024];
-    for (int s = 1025; s <= 2047; ++s) {
-        lo = run[s] < lo ? run[s] : lo;
-        hi = run[s] > hi ? run[s] : hi;
-    }
-    return {hi - lo, ps.pid_out_msk};
+    const double amplitude = run_set_index(scratch, in, k).amplitude;
+    return {amplitude, scratch.pid_out_msk};
 }
 
 struct LaneTestClaims {
@@ -315,12 +284,12 @@ bool claim_for_test(const SweepJob& job, SweepSeedBatch& batch, int wanted)
     batch.count = 0;
     for (int k = first; k < std::min(first + wanted, Full_Scale + 1); ++k) {
         const double base = claims.ps->data_Point_Ky_out[k];
-        if (base <= 0 || base >= Full_Scale) {
+        if (!controller_acts(base)) {
             job.amplitude[k] = -1;
             job.last_output[k] = NaN;  // no controller call acts here
             continue;
         }
-        const LoopTerms terms = sweep_terms(*claims.ps, k);
+        const LoopTerms terms = loop_terms(job.in, k);
         batch.seeds[batch.count++] = {k, base, terms.g, terms.Koeff_1, terms.D_End};
     }
     return true;
@@ -331,31 +300,15 @@ bool claim_for_test(const SweepJob& job, SweepSeedBatch& batch, int wanted)
 TEST(FastSweepLanes, EveryLaneEndsWithTheStraightforwardBits)
 {
     for (const int set : Lane_Test_Sets) {
-        auto ps = set < 0 ? bench_set(set == -1) : random_set(set);
+        auto ps = set < 0 ? bench_plant(set == -1) : random_set(set);
         ps->Select_Graph |= Pid_On;
         ps->D_Ext_Last = ps->D_Ext * 0.98;
         ps->sumError = 0.003;
         steady_state_characteristics(*ps);
-        const CarriedStart start = prepare_closed_loop(*ps);
-        const bool mode_q = (ps->Select_Graph & Mode_Q) != 0;
-        const double inner_area = real_inner_area(*ps);
-
         std::vector<double> amplitude(Array_Size);
         std::vector<double> last_output(Array_Size);
         SweepJob job;
-        job.mode_q = mode_q;
-        job.D_Ext = ps->D_Ext;
-        job.P_Factor = ps->P_Factor;
-        job.I_Factor = ps->I_Factor;
-        job.D_Factor = ps->D_Factor;
-        job.maxError = ps->maxError;
-        job.maxSumError = ps->maxSumError;
-        job.Koeff_0 = ps->Koeff_0;
-        job.f1_Speed_Max = ps->f1_Speed_Max;
-        job.f1_Power_Q_Max = ps->f1_Power_Q_Max;
-        job.inner_area = inner_area;
-        job.s0 = start.s0;
-        job.D_Ext_Last = ps->D_Ext_Last;
+        job.in = prepare_closed_loop(*ps);
         job.amplitude = amplitude.data();
         job.last_output = last_output.data();
         job.claim = claim_for_test;
@@ -363,10 +316,7 @@ TEST(FastSweepLanes, EveryLaneEndsWithTheStraightforwardBits)
         auto scratch = copy_of(*ps);
         std::vector<SetIndexOutcome> expected(Array_Size);
         for (int k = 1; k <= Full_Scale; ++k) {
-            const double base = ps->data_Point_Ky_out[k];
-            expected[k] = base <= 0 || base >= Full_Scale
-                              ? SetIndexOutcome{-1, NaN}
-                              : straightforward_set_index(*scratch, k, start, mode_q, inner_area);
+            expected[k] = straightforward_set_index(*scratch, job.in, k);
         }
         for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
             hwy::SetSupportedTargetsForTest(target);
@@ -398,7 +348,7 @@ TEST_P(FastSweepEdgeCase, MatchesInBothModesWithAndWithoutController)
     const EdgeCase& edge = GetParam();
     for (const bool mode_q : {false, true}) {
         for (const bool pid_on : {true, false}) {
-            auto ps = bench_set(mode_q);
+            auto ps = bench_plant(mode_q);
             edge.change(*ps);
             ps->Select_Graph = (mode_q ? Mode_Q : 0) | (pid_on ? Pid_On : 0);
             expect_same_as_reference(*ps, std::string(edge.name) + (mode_q ? ", Q" : ", V") +

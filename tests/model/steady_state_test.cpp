@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/steady_state.h"
-#include "model_fixtures.h"
+#include "support/model_sets.h"
 
 namespace {
 
