@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <hwy/aligned_allocator.h>
@@ -81,6 +82,12 @@ enum Quantity : size_t {
     K1,
     Dend,
     Active,  // all bits set while the lane holds a set index
+    // The plant's diameter at the two codes last computed (a lane mostly alternates between a
+    // few codes); a code of NaN matches nothing.
+    Code_A,
+    Diameter_A,
+    Code_B,
+    Diameter_B,
     // Written only for a vector in which a lane finished.
     Output,
     Saturated,
@@ -166,6 +173,7 @@ bool FillLane(const SweepJob& job, SeedFeed& feed, const LaneState& s, size_t j)
     s.at(Step, j) = 0;
     s.at(Active, j) = AllBits();
     s.at(Finished, j) = 0;
+    s.at(Code_A, j) = s.at(Code_B, j) = std::numeric_limits<double>::quiet_NaN();
     return true;
 }
 
@@ -179,6 +187,7 @@ void ClearLane(const LaneState& s, size_t j)
     for (const Quantity q : {Sum, Last, Lo, Hi, Step, Active, Finished}) {
         s.at(q, j) = 0;
     }
+    s.at(Code_A, j) = s.at(Code_B, j) = std::numeric_limits<double>::quiet_NaN();
 }
 
 void MoveLane(const LaneState& s, size_t from, size_t to)
@@ -277,14 +286,32 @@ void RunLanes(const SweepJob& job)
 
             // The plant at the applied code.
             const V t = AppliedCode(d, hn::Load(d, b + Temp * N));
-            const V g = hn::Load(d, b + G * N);
-            V area;
-            if (!Mode_Q) {
-                area = hn::Div(g, hn::Mul(t, f1_speed));
+            // The plant: its diameter depends on nothing but the code and the lane's g, so a
+            // code met again gives the bits computed for it before; only a vector with a new
+            // code in some lane computes the formula again.
+            const V code_a = hn::Load(d, b + Code_A * N);
+            const V code_b = hn::Load(d, b + Code_B * N);
+            const M at_a = hn::Eq(t, code_a);
+            const M known = hn::Or(at_a, hn::Eq(t, code_b));
+            V dia;
+            if (HWY_LIKELY(hn::AllTrue(d, known))) {
+                dia = hn::IfThenElse(at_a, hn::Load(d, b + Diameter_A * N), hn::Load(d, b + Diameter_B * N));
             } else {
-                area = hn::Div(hn::Mul(t, f1_power), g);
+                const V g = hn::Load(d, b + G * N);
+                V area;
+                if (!Mode_Q) {
+                    area = hn::Div(g, hn::Mul(t, f1_speed));
+                } else {
+                    area = hn::Div(hn::Mul(t, f1_power), g);
+                }
+                dia = hn::Mul(hn::Sqrt(hn::Div(hn::Add(area, inner_area), pi)), two_thousand);
+                // A new code replaces the older of the two.
+                const V dia_a = hn::Load(d, b + Diameter_A * N);
+                hn::Store(hn::IfThenElse(known, code_b, code_a), d, b + Code_B * N);
+                hn::Store(hn::IfThenElse(known, hn::Load(d, b + Diameter_B * N), dia_a), d, b + Diameter_B * N);
+                hn::Store(hn::IfThenElse(known, code_a, t), d, b + Code_A * N);
+                hn::Store(hn::IfThenElse(known, dia_a, dia), d, b + Diameter_A * N);
             }
-            const V dia = hn::Mul(hn::Sqrt(hn::Div(hn::Add(area, inner_area), pi)), two_thousand);
 
             // Noise over steps 1024..2047: both start at step 1024's diameter; a later one
             // replaces only when strictly smaller or larger. What the lane holds before is
