@@ -16,7 +16,7 @@ double count_controller_steps(const ProcessState& initial)
 {
     auto ps = std::make_unique<ProcessState>(initial);
     steady_state_characteristics(*ps);
-    const LoopInputs in = prepare_closed_loop(*ps);
+    const ComputationInputs in = prepare_closed_loop(*ps);
     double steps = Full_Scale;  // the time response
     for (int k = 1; k <= Full_Scale; ++k) {
         steps += run_set_index(*ps, in, k).steps;

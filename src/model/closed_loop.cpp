@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-LoopInputs prepare_closed_loop(ProcessState& ps)
+ComputationInputs prepare_closed_loop(ProcessState& ps)
 {
     if ((ps.Select_Graph & Pid_On) == 0) {
         ps.sumError = 0;
@@ -23,26 +23,7 @@ LoopInputs prepare_closed_loop(ProcessState& ps)
     ps.Koeff_0 = (r_n * r_n) * Pi;
     std::fill(std::begin(ps.data_Point_Control_Error), std::end(ps.data_Point_Control_Error), 0.0);
 
-    LoopInputs in;
-    in.mode_q = (ps.Select_Graph & Mode_Q) != 0;
-    in.pid_on = (ps.Select_Graph & Pid_On) != 0;
-    in.Mark = ps.Mark;
-    in.Power_Q_Max = ps.Power_Q_Max;
-    in.Speed_Max = ps.Speed_Max;
-    in.Koeff_0 = ps.Koeff_0;
-    in.f1_Speed_Max = ps.f1_Speed_Max;
-    in.f1_Power_Q_Max = ps.f1_Power_Q_Max;
-    in.inner_area = real_inner_area(ps.D_Int_Err_L);
-    in.D_Ext = ps.D_Ext;
-    in.P_Factor = ps.P_Factor;
-    in.I_Factor = ps.I_Factor;
-    in.D_Factor = ps.D_Factor;
-    in.maxError = ps.maxError;
-    in.maxSumError = ps.maxSumError;
-    in.s0 = ps.sumError;
-    in.p0 = ps.pid_out_msk;
-    in.D_Ext_Last = ps.D_Ext_Last;
-    return in;
+    return computation_inputs(ps);
 }
 
 namespace {
@@ -66,7 +47,7 @@ double noise_amplitude(const double* run)
 
 }  // namespace
 
-SetIndexRun run_set_index(ProcessState& ps, const LoopInputs& in, int k)
+SetIndexRun run_set_index(ProcessState& ps, const ComputationInputs& in, int k)
 {
     uint32_t saturated = 0;
     ps.sumError = in.s0;
@@ -89,7 +70,7 @@ SetIndexRun run_set_index(ProcessState& ps, const LoopInputs& in, int k)
     return {noise_amplitude(ps.data_Point_Kz_out), 2047};
 }
 
-void time_response_and_finish(ProcessState& ps, const LoopInputs& in)
+void time_response_and_finish(ProcessState& ps, const ComputationInputs& in)
 {
     ps.sumError = in.s0;
     ps.pid_out_msk = in.p0;

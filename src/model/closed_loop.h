@@ -5,16 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/loop_inputs.h"
+#include "model/computation_inputs.h"
 #include "model/pid_controller.h"
 #include "model/process_state.h"
-
-// Area of the real inner bore, m^2 (the exact double factor 0.0005 belongs here).
-inline double real_inner_area(double D_Int_Err_L)
-{
-    const double r = D_Int_Err_L * Radius_Factor_D;
-    return (r * r) * Pi;
-}
 
 // Diameter (mm) of the simulated plant for actuator code t and set variable g.
 inline double plant_diameter(bool mode_q, double t, double g, double f1_Speed_Max,
@@ -40,7 +33,7 @@ inline double applied_code(double temp_1_pid)
 
 // Stage 3: controller limits and plant values in the record, data_Point_Control_Error cleared;
 // returns what the simulations read, the saved integrator and output (s0, p0) included.
-LoopInputs prepare_closed_loop(ProcessState& ps);
+ComputationInputs prepare_closed_loop(ProcessState& ps);
 
 // One step of a simulation whose set variable is g: applies the code in temp_1_pid (rounded and
 // limited), returns the plant's diameter and leaves the next code in temp_1_pid, Limit_Out plus,
@@ -49,7 +42,7 @@ LoopInputs prepare_closed_loop(ProcessState& ps);
 // The SIMD kernel (RunLanes in fast_sweep_lanes.cpp) is the one deliberate second copy of this
 // step and of pid_Controller, operation for operation; a change here must be made there too, and
 // the fast sweep's tests compare the two bit for bit.
-inline double closed_loop_step(ProcessState& ps, const LoopInputs& in, double g, uint32_t& saturated)
+inline double closed_loop_step(ProcessState& ps, const ComputationInputs& in, double g, uint32_t& saturated)
 {
     ps.temp_1_pid = applied_code(ps.temp_1_pid);
     const double d =
@@ -70,7 +63,7 @@ struct SetIndexRun {
     double amplitude;
     int steps;
 };
-SetIndexRun run_set_index(ProcessState& ps, const LoopInputs& in, int k);
+SetIndexRun run_set_index(ProcessState& ps, const ComputationInputs& in, int k);
 
 // Stage 6 and 7: the time response at Mark and the end effects of the computation.
-void time_response_and_finish(ProcessState& ps, const LoopInputs& in);
+void time_response_and_finish(ProcessState& ps, const ComputationInputs& in);

@@ -16,15 +16,14 @@ namespace {
 constexpr int Steady_State_Chunk = 256;
 
 // One computation as its threads share it, on the calling thread's stack for the length of the
-// computation. The threads read only the values fixed here before they start (the inputs of
-// both stages) and write only into the arrays named here, each index from one thread; the
-// record itself stays with the calling thread.
+// computation. The threads read only the inputs fixed here before they start (job.in) and the
+// base codes once the steady-state stage has made them, and write only into the arrays named
+// here, each index from one thread; the record itself stays with the calling thread.
 struct SweepRun {
-    SweepRun(const SteadyStateInputs& steady_in, const SteadyStateArrays& steady_out,
-             const LoopInputs& loop_in, double* amplitude)
-        : steady_in(steady_in), steady_out(steady_out), base_codes(steady_out.Ky_out)
+    SweepRun(const ComputationInputs& in, const SteadyStateArrays& steady_out, double* amplitude)
+        : steady_out(steady_out), base_codes(steady_out.Ky_out)
     {
-        job.in = loop_in;
+        job.in = in;
         job.amplitude = amplitude;
         job.last_output = last_output;
         job.claim = claim_set_indexes;
@@ -35,7 +34,6 @@ struct SweepRun {
 
     static bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted);
 
-    const SteadyStateInputs steady_in;
     const SteadyStateArrays steady_out;
     // Filled by the steady-state stage; read-only once every index of it is done.
     const double* const base_codes;
@@ -80,7 +78,7 @@ void run_steady_state_share(SweepRun& run)
             return;
         }
         const int end = std::min(begin + Steady_State_Chunk, Array_Size);
-        steady_state_range(run.steady_in, run.steady_out, begin, end);
+        steady_state_range(run.job.in, run.steady_out, begin, end);
         if (run.steady_indexes_done.fetch_add(end - begin, std::memory_order_acq_rel) + (end - begin) ==
             Array_Size) {
             run.steady_indexes_done.notify_all();
@@ -104,7 +102,7 @@ void run_helper_share(void* context)
 
 // Without the controller every step of a simulation applies the base code, so all diameters
 // of the run are one value d, that of its first step, and the amplitude is d - d.
-void sweep_without_controller(ProcessState& ps, const LoopInputs& in)
+void sweep_without_controller(ProcessState& ps, const ComputationInputs& in)
 {
     uint32_t saturated = 0;  // the controller is off: never set
     for (int k = 1; k <= Full_Scale; ++k) {
@@ -138,9 +136,9 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
     }
     // The preparation and the steady-state stage touch disjoint fields, so the preparation may
     // come first; with it, every input of the helpers is known before they start.
-    const LoopInputs in = prepare_closed_loop(ps);
+    const ComputationInputs in = prepare_closed_loop(ps);
     ps.data_Point_Control_Error[0] = in.D_Ext_Last;
-    SweepRun run(steady_state_inputs(ps), steady_state_arrays(ps), in, ps.data_Point_Control_Error);
+    SweepRun run(in, steady_state_arrays(ps), ps.data_Point_Control_Error);
 
     FastSweepPool* pool = in.pid_on && threads > 1 ? &fast_sweep_pool() : nullptr;
     const unsigned helpers = pool != nullptr ? std::min(threads - 1, pool->helper_count()) : 0;

@@ -246,7 +246,7 @@ void RunLanes(const SweepJob& job)
     }
     const LaneState s(heap_values ? heap_values.get() : stack_values, heap_k ? heap_k.get() : stack_k);
 
-    const LoopInputs& in = job.in;
+    const ComputationInputs& in = job.in;
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1.0);
     const V full = hn::Set(d, 4095.0);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/loop_inputs.h"
+#include "model/computation_inputs.h"
 
 // One set index ready to run: its base code and its terms of the controller and plant.
 struct SweepLaneSeed {
@@ -28,7 +28,7 @@ struct SweepSeedBatch {
 // One computation's sweep: what it reads, fixed before any thread starts on it, and where it
 // writes. Each set index is written by the one thread that ran it.
 struct SweepJob {
-    LoopInputs in;
+    ComputationInputs in;
 
     // Per set index: -1 when it saturated, else the raw peak-to-peak amplitude (the fallback of
     // an amplitude of exactly 0 to the index below is left to the caller, being sequential).

@@ -10,7 +10,7 @@ bool Search_Node_Mesh_Reference(ProcessState& ps)
         return false;
     }
     steady_state_characteristics(ps);
-    const LoopInputs in = prepare_closed_loop(ps);
+    const ComputationInputs in = prepare_closed_loop(ps);
     for (int k = 1; k <= Full_Scale; ++k) {
         double amplitude = run_set_index(ps, in, k).amplitude;
         if (amplitude == 0) {

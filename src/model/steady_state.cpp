@@ -4,20 +4,8 @@
 
 void steady_state_characteristics(ProcessState& ps)
 {
-    steady_state_range(steady_state_inputs(ps), steady_state_arrays(ps), 0, Array_Size);
+    steady_state_range(computation_inputs(ps), steady_state_arrays(ps), 0, Array_Size);
     ps.data_Point_Out[0] = ps.data_Point_Out[1];
-}
-
-SteadyStateInputs steady_state_inputs(const ProcessState& ps)
-{
-    SteadyStateInputs in;
-    in.mode_q = (ps.Select_Graph & Mode_Q) != 0;
-    in.D_Ext = ps.D_Ext;
-    in.D_Int = ps.D_Int;
-    in.Speed_Max = ps.Speed_Max;
-    in.Power_Q_Max = ps.Power_Q_Max;
-    in.Mark = ps.Mark;
-    return in;
 }
 
 SteadyStateArrays steady_state_arrays(ProcessState& ps)
@@ -25,7 +13,7 @@ SteadyStateArrays steady_state_arrays(ProcessState& ps)
     return {ps.data_Point_Kx_out, ps.data_Point_Ky_out, ps.data_Point_Out};
 }
 
-void steady_state_range(const SteadyStateInputs& in, const SteadyStateArrays& out, int begin, int end)
+void steady_state_range(const ComputationInputs& in, const SteadyStateArrays& out, int begin, int end)
 {
     const double r_o = in.D_Ext * Radius_Factor_F;
     const double r_i = in.D_Int * Radius_Factor_D;

@@ -329,7 +329,7 @@ struct SetIndexOutcome {
     double last_output;
 };
 
-SetIndexOutcome straightforward_set_index(ProcessState& scratch, const LoopInputs& in, int k)
+SetIndexOutcome straightforward_set_index(ProcessState& scratch, const ComputationInputs& in, int k)
 {
     if (!controller_acts(scratch.data_Point_Ky_out[k])) {
         return {-1, NaN};  // no controller call acts here; the test's claim says the same
@@ -366,7 +366,7 @@ bool claim_for_test(const SweepJob& job, SweepSeedBatch& batch, int wanted)
 
 // Every lane's amplitude and last controller result against the straightforward run of its set
 // index (the base codes of ps, the inputs in), on every SIMD target.
-void expect_lanes_match_straightforward(const ProcessState& ps, const LoopInputs& in, const std::string& what)
+void expect_lanes_match_straightforward(const ProcessState& ps, const ComputationInputs& in, const std::string& what)
 {
     auto scratch = copy_of(ps);
     std::vector<SetIndexOutcome> expected(Array_Size);
@@ -409,7 +409,7 @@ TEST(FastSweepLanes, EveryLaneEndsWithTheStraightforwardBits)
         ps->D_Ext_Last = ps->D_Ext * 0.98;
         ps->sumError = 0.003;
         steady_state_characteristics(*ps);
-        const LoopInputs in = prepare_closed_loop(*ps);
+        const ComputationInputs in = prepare_closed_loop(*ps);
         expect_lanes_match_straightforward(*ps, in, "set " + std::to_string(set));
     }
 }
@@ -432,7 +432,7 @@ TEST(FastSweepLanes, CodeOnAnExactHalfRoundsUp)
     for (int k = 990; k <= 1010; ++k) {
         ps->data_Point_Ky_out[k] = Base;  // the other set indexes have code 0 and saturate at once
     }
-    LoopInputs in;
+    ComputationInputs in;
     in.pid_on = true;
     in.Power_Q_Max = 1;
     in.Speed_Max = 1;
