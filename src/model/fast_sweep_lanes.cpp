@@ -25,13 +25,12 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Independent vectors per thread: enough chains in flight to keep the divider and the square
 // root unit busy while each chain waits for its own results, and no more, so that a thread
-// holds few set indexes at a time and the threads end together. Measured with model_bench.
+// holds few set indexes at a time and the threads end together. Measured with model_bench on
+// AVX2 (3 against 2, 4, 5 and 6, on 1, 2, 4 and 15 threads); AVX-512's vectors are twice as wide.
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 constexpr size_t Vectors_Per_Thread = 2;
-#elif HWY_TARGET == HWY_SCALAR
-constexpr size_t Vectors_Per_Thread = 3;
 #else
-constexpr size_t Vectors_Per_Thread = 4;
+constexpr size_t Vectors_Per_Thread = 3;
 #endif
 // Lanes a thread keeps on its stack. The lane count comes from the vector type at run time
 // (scalable vectors have no fixed width); fewer vectors are used where they would not fit, and
