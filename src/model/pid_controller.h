@@ -7,5 +7,6 @@ inline bool controller_acts(double Limit_Out) { return !(Limit_Out <= 0 || Limit
 
 // One sampling step of the diameter controller. Its memory and settings live in the
 // state; Sign is set to 1 when the step saturated. The result is the scaled correction
-// in code units that the caller adds to Limit_Out.
+// in code units that the caller adds to Limit_Out. The sweep's SIMD kernel
+// (fast_sweep_lanes.cpp) repeats these steps lane by lane, as closed_loop.h says.
 double pid_Controller(ProcessState& ps, double setPoint, double processValue, uint32_t& Sign);
