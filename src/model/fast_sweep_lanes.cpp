@@ -26,7 +26,8 @@ namespace hn = hwy::HWY_NAMESPACE;
 // Independent vectors per thread: enough chains in flight to keep the divider and the square
 // root unit busy while each chain waits for its own results, and no more, so that a thread
 // holds few set indexes at a time and the threads end together. Measured with model_bench on
-// AVX2 (3 against 2, 4, 5 and 6, on 1, 2, 4 and 15 threads); AVX-512's vectors are twice as wide.
+// AVX2: 3 against 2 to 6 on one thread, and against 4 and 5 on 2, 4 and 15 threads; no slower
+// anywhere, faster on several threads. AVX-512's vectors are twice as wide.
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 constexpr size_t Vectors_Per_Thread = 2;
 #else
