@@ -7,7 +7,7 @@
 #include <memory>
 #include <variant>
 
-#include "bench_states.h"
+#include "support/model_sets.h"
 #include "model/fast_sweep.h"
 #include "tune/local_evaluator.h"
 #include "tune/tune_search.h"

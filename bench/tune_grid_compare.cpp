@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "bench_states.h"
+#include "support/model_sets.h"
 #include "model/fast_sweep.h"
 #include "tune/local_evaluator.h"
 #include "tune/tune_search.h"
