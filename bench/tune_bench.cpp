@@ -8,9 +8,8 @@
 #include <variant>
 
 #include "bench_states.h"
-#include "model/fast_sweep.h"
-#include "tune/local_evaluator.h"
-#include "tune/tune_search.h"
+#include "study/tune/batch_evaluator.h"
+#include "study/tune/tune_search.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ void BM_Setting(benchmark::State& state)
     auto base = std::make_unique<ProcessState>();
     Load(*base);
     const RobustDesign design = margins_of_two(*base);
-    const EvaluateBatch evaluate = make_local_evaluator(1, fast_sweep_default_threads());
+    BatchEngine engine;
+    const EvaluateBatch evaluate = batch_evaluator(engine);
     for (auto _ : state) {
         benchmark::DoNotOptimize(evaluate(*base, design.points));
     }
@@ -41,7 +41,8 @@ void BM_Tune(benchmark::State& state)
     auto base = std::make_unique<ProcessState>();
     Load(*base);
     const RobustDesign design = margins_of_two(*base);
-    const EvaluateBatch evaluate = make_local_evaluator(1, fast_sweep_default_threads());
+    BatchEngine engine;
+    const EvaluateBatch evaluate = batch_evaluator(engine);
     TuneResult result;
     for (auto _ : state) {
         result = std::get<TuneResult>(tune_gains(*base, design, TuneOptions{}, evaluate));

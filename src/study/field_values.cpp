@@ -130,3 +130,10 @@ void apply_field_value(ProcessState& ps, Field field, double value)
     }
     ps.Redraw_Sign = false;
 }
+
+void apply_field_settings(ProcessState& ps, std::span<const FieldSetting> settings)
+{
+    for (const FieldSetting& setting : settings) {
+        apply_field_value(ps, setting.field, setting.value);
+    }
+}

@@ -4,12 +4,20 @@
 // the operating point as a pick on the plot, the zoom and the carried values as stored.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
+
+// A value a study gives to a field: a grid point's coordinate, a plant deviation of a
+// robustness design, a gain of a tuning candidate.
+struct FieldSetting {
+    Field field;
+    double value;
+};
 
 // The accepted values of a field, for checks and messages.
 struct FieldRange {
@@ -34,3 +42,6 @@ std::string field_value_text(double value);
 // drops any pending redraw so that the next computation runs. `value` must lie in the
 // field's range.
 void apply_field_value(ProcessState& ps, Field field, double value);
+
+// apply_field_value for each setting, in order.
+void apply_field_settings(ProcessState& ps, std::span<const FieldSetting> settings);

@@ -1,4 +1,4 @@
-#include "tune/robust_design.h"
+#include "study/tune/robust_design.h"
 
 #include <algorithm>
 #include <charconv>
@@ -136,7 +136,7 @@ std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& b
     if (request.kind == DesignKind::Corners) {
         const size_t corners = size_t{1} << spans.size();
         for (size_t c = 0; c < corners; ++c) {
-            PointSettings point;
+            std::vector<FieldSetting> point;
             for (size_t j = 0; j < spans.size(); ++j) {
                 const Span& s = spans[j];
                 const double units = (c >> j) & 1 ? s.base + s.margin : s.base - s.margin;
@@ -148,7 +148,7 @@ std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& b
     }
     std::mt19937_64 generator(request.seed);
     for (size_t i = 0; i < request.samples; ++i) {
-        PointSettings point;
+        std::vector<FieldSetting> point;
         for (const Field field : Plant_Deviation_Fields) {
             const double u = unit_draw(generator);
             const auto s = std::find_if(spans.begin(), spans.end(), [&](const Span& x) { return x.field == field; });
@@ -170,7 +170,7 @@ std::string design_point_text(const RobustDesign& design, size_t index)
         return "nominal";
     }
     std::string text;
-    for (const FieldValue& v : design.points[index]) {
+    for (const FieldSetting& v : design.points[index]) {
         if (!text.empty()) {
             text += ' ';
         }

@@ -10,9 +10,9 @@
 namespace {
 
 // The value a point gives to `field`, or NaN when it leaves the field alone.
-double value_of(const PointSettings& point, Field field)
+double value_of(const std::vector<FieldSetting>& point, Field field)
 {
-    for (const FieldValue& v : point) {
+    for (const FieldSetting& v : point) {
         if (v.field == field) {
             return v.value;
         }
@@ -42,7 +42,7 @@ TEST(RobustCorners, AllThreeMarginsGiveNineBitOrderedPoints)
         design_of(*base, corners({{Field::Power_Q_Max_Err, 2}, {Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}}));
     ASSERT_EQ(d.points.size(), 9u);
     for (size_t c = 0; c < 8; ++c) {
-        const PointSettings& p = d.points[1 + c];
+        const std::vector<FieldSetting>& p = d.points[1 + c];
         ASSERT_EQ(p.size(), 3u);
         EXPECT_EQ(p[0].field, Field::D_Int_Err);
         EXPECT_EQ(p[1].field, Field::Speed_Max_Err);

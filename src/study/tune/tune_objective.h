@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <span>
 
-#include "tune/point_metrics.h"
+#include "study/metrics.h"
 
 // One setting's results over the design.
 struct CandidateScore {
@@ -35,8 +35,10 @@ struct CandidateScore {
 // No term of the controller acts on the diameter error with these gains.
 inline bool controller_idle(double P_Factor, double I_Factor) { return P_Factor == 0 && I_Factor == 0; }
 
-// idle: no point's response moved (the caller adds controller_idle of the gains).
-CandidateScore score_candidate(std::span<const PointMetrics> design_results);
+// The score of one setting from the metrics of its design points. A point without a noise
+// at the operating point (noise_at_mark nan) counts as saturated there; idle: no point's
+// response moved (the caller adds controller_idle of the gains).
+CandidateScore score_candidate(std::span<const Metrics> design_results);
 
 // 0: the operating point inside the stable range everywhere; 1: outside somewhere, but
 // saturated nowhere; 2: saturated somewhere; 3: idle.

@@ -1,4 +1,4 @@
-#include "tune/tune_search.h"
+#include "study/tune/tune_search.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,12 +19,12 @@ constexpr Field Gain_Fields[] = {Field::P_Factor, Field::I_Factor, Field::D_Fact
 
 bool is_gain(Field field) { return std::find(std::begin(Gain_Fields), std::end(Gain_Fields), field) != std::end(Gain_Fields); }
 
-double box_maximum(Field field)
+double gain_maximum(Field field)
 {
     const std::string_view text = field_info(field).box->maximum;
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return std::min(value, Gain_File_Maximum);
 }
 
 // Where the search stands on one free gain: u in [0, 1]. The first Off_Slab of it switches
@@ -71,7 +71,7 @@ public:
         for (const Field f : Gain_Fields) {
             if (std::find(options.free.begin(), options.free.end(), f) != options.free.end()) {
                 free_.push_back(f);
-                maxima_.push_back(box_maximum(f));
+                maxima_.push_back(gain_maximum(f));
             }
         }
     }
@@ -83,6 +83,9 @@ public:
             start.push_back(field_value(*base_, f));
         }
         evaluate_settings({start}, TuneStage::Start);
+        if (result_.candidates.empty()) {
+            return std::move(result_);
+        }
         const CandidateScore& first = result_.candidates[0].score;
         noise_scale_ = std::isfinite(first.worst_noise) && first.worst_noise > 0 ? first.worst_noise
                                                                                  : Fallback_Noise_Scale;
@@ -169,7 +172,7 @@ private:
         return gains;
     }
 
-    std::vector<double> units_of(const PointSettings& gains) const
+    std::vector<double> units_of(const std::vector<FieldSetting>& gains) const
     {
         std::vector<double> u(gains.size());
         for (size_t i = 0; i < gains.size(); ++i) {
@@ -208,20 +211,24 @@ private:
             return;
         }
         const size_t design_size = design_.points.size();
-        std::vector<PointSettings> points;
+        std::vector<std::vector<FieldSetting>> points;
         points.reserve(fresh.size() * design_size);
-        std::vector<PointSettings> gains(fresh.size());
+        std::vector<std::vector<FieldSetting>> gains(fresh.size());
         for (size_t c = 0; c < fresh.size(); ++c) {
             for (size_t i = 0; i < free_.size(); ++i) {
                 gains[c].push_back({free_[i], fresh[c][i]});
             }
-            for (const PointSettings& plant : design_.points) {
-                PointSettings point = gains[c];
+            for (const std::vector<FieldSetting>& plant : design_.points) {
+                std::vector<FieldSetting> point = gains[c];
                 point.insert(point.end(), plant.begin(), plant.end());
                 points.push_back(std::move(point));
             }
         }
-        const std::vector<PointMetrics> metrics = evaluate_(*base_, points);
+        const std::vector<Metrics> metrics = evaluate_(*base_, points);
+        if (metrics.empty() && options_.stop != nullptr && options_.stop->load()) {
+            result_.stopped = true;  // the evaluator gave up on the stop request
+            return;
+        }
         if (metrics.size() != points.size()) {
             throw std::logic_error("the evaluator returned " + std::to_string(metrics.size()) + " results for " +
                                    std::to_string(points.size()) + " points");
@@ -230,7 +237,7 @@ private:
             TuneCandidate candidate;
             candidate.gains = std::move(gains[c]);
             candidate.score =
-                score_candidate(std::span<const PointMetrics>(metrics).subspan(c * design_size, design_size));
+                score_candidate(std::span<const Metrics>(metrics).subspan(c * design_size, design_size));
             candidate.score.idle = candidate.score.idle || idle_gains(fresh[c]);
             candidate.objective = objective_value(candidate.score, noise_scale_, design_size);
             candidate.stage = stage;
@@ -315,6 +322,10 @@ private:
             s.evaluate_settings({gains}, call.stage);
         } catch (...) {
             call.error = std::current_exception();
+            call.opt->force_stop();
+            return HUGE_VAL;
+        }
+        if (s.result_.stopped) {
             call.opt->force_stop();
             return HUGE_VAL;
         }
@@ -412,5 +423,5 @@ std::variant<TuneResult, std::string> tune_gains(const ProcessState& base, const
 void apply_candidate(ProcessState& ps, const TuneCandidate& candidate)
 {
     apply_flag(ps, Pid_On, true);
-    apply_point_settings(ps, candidate.gains);
+    apply_field_settings(ps, candidate.gains);
 }
