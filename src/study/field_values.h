@@ -30,8 +30,12 @@ FieldRange field_range(Field field);
 // "0 to 4999", "1 to 50 (whole number)": the accepted form, for error messages.
 std::string describe_range(Field field);
 
-// A value as typed: optional sign, digits and at most one "." (no exponent, no blanks
-// inside). Returns the value, or a message naming the field and its range.
+// A decimal number as typed: optional sign, digits and at most one "." (no exponent, no
+// blanks inside); nothing for any other text.
+std::optional<double> parse_decimal(std::string_view text);
+
+// A value as typed (parse_decimal) within the field's range. Returns the value, or a
+// message naming the field and its range.
 std::variant<double, std::string> parse_field_value(Field field, std::string_view text);
 
 // The text a study writes for a value it gave to a field: the shortest that reads back

@@ -1,6 +1,5 @@
 #include "study/tune/batch_evaluator.h"
 
-#include "study/point_study.h"
 
 EvaluateBatch batch_evaluator(BatchEngine& engine, const std::atomic<bool>* stop, BatchEngine::Progress progress)
 {
@@ -14,4 +13,12 @@ EvaluateBatch batch_evaluator(BatchEngine& engine, const std::atomic<bool>* stop
         }
         return std::move(results.metrics);
     };
+}
+
+PointResults compute_design(BatchEngine& engine, const ProcessState& base, const RobustDesign& design,
+                            const std::atomic<bool>* stop, const BatchEngine::Progress& progress)
+{
+    return compute_points(
+        engine, base, design.points.size(),
+        [&design](size_t i) -> const std::vector<FieldSetting>& { return design.points[i]; }, stop, progress);
 }

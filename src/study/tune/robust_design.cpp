@@ -70,12 +70,11 @@ std::variant<std::vector<Span>, std::string> checked_spans(const ProcessState& b
     for (const PlantMargin& m : request.margins) {
         const char* name = field_info(m.field).name;
         if (!is_plant_deviation(m.field)) {
-            return std::string("margin on ") + name +
-                   ": only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin";
+            return margin_text(m) + ": only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin";
         }
         if (std::count_if(request.margins.begin(), request.margins.end(),
                           [&](const PlantMargin& other) { return other.field == m.field; }) > 1) {
-            return std::string("margin on ") + name + " given more than once";
+            return margin_text(m) + ": a margin on " + name + " is given more than once";
         }
         if (!(m.margin >= 0) || !std::isfinite(m.margin)) {
             return margin_text(m) + ": a margin is 0 or more percent points";

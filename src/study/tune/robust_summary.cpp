@@ -72,3 +72,16 @@ MetricSummary summarize(std::span<const double> values, WorstCase direction)
     s.p95 = nearest_rank_percentile(values, 95, direction);
     return s;
 }
+
+std::vector<MetricSummary> summarize_design(std::span<const Metrics> points)
+{
+    std::vector<MetricSummary> summaries;
+    std::vector<double> column(points.size());
+    for (const MetricInfo& info : metric_table()) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            column[i] = points[i][info.metric];
+        }
+        summaries.push_back(summarize(column, info.worst));
+    }
+    return summaries;
+}

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "study/metrics.h"
 
@@ -30,3 +31,7 @@ MetricSummary summarize(std::span<const double> values, WorstCase direction);
 
 // The nearest-rank percentile `percent` (0..100) of `values`, ordered as above.
 double nearest_rank_percentile(std::span<const double> values, int percent, WorstCase direction);
+
+// The summary of every metric (in metric_table order) over the design points' metrics, each
+// in its metric's direction.
+std::vector<MetricSummary> summarize_design(std::span<const Metrics> points);

@@ -381,30 +381,58 @@ private:
 
 size_t minimum_tune_budget(size_t free_count) { return 5 * free_count + 3; }
 
+std::optional<std::string> free_gains_problem(const std::vector<Field>& free)
+{
+    const std::string gains = "the free gains are P_Factor, I_Factor and D_Factor";
+    if (free.empty()) {
+        return "no free gain; " + gains;
+    }
+    for (size_t i = 0; i < free.size(); ++i) {
+        const char* name = field_info(free[i]).name;
+        if (!is_gain(free[i])) {
+            return std::string(name) + " is not a gain; " + gains;
+        }
+        if (std::find(free.begin(), free.begin() + static_cast<long>(i), free[i]) != free.begin() + static_cast<long>(i)) {
+            return std::string(name) + " is given more than once";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> budget_problem(size_t budget, size_t free_count)
+{
+    const size_t minimum = minimum_tune_budget(free_count);
+    if (budget >= minimum) {
+        return std::nullopt;
+    }
+    return "the search needs at least " + std::to_string(minimum) + " settings with " + std::to_string(free_count) +
+           (free_count == 1 ? " free gain" : " free gains");
+}
+
+std::optional<std::string> time_limit_problem(double seconds)
+{
+    if (seconds >= 0) {
+        return std::nullopt;
+    }
+    return std::string("a time limit is 0 (none) or more seconds");
+}
+
 std::optional<std::string> check_tune_options(const TuneOptions& options)
 {
-    if (options.free.empty()) {
-        return std::string("no free gain: free gains are P_Factor, I_Factor and D_Factor");
-    }
-    for (size_t i = 0; i < options.free.size(); ++i) {
-        const Field f = options.free[i];
-        const char* name = field_info(f).name;
-        if (!is_gain(f)) {
-            return std::string("free field ") + name + " is not a gain: free gains are P_Factor, I_Factor and D_Factor";
+    if (auto problem = free_gains_problem(options.free)) {
+        std::string names;
+        for (const Field f : options.free) {
+            names += (names.empty() ? "" : ",") + std::string(field_info(f).name);
         }
-        if (std::find(options.free.begin(), options.free.begin() + static_cast<long>(i), f) !=
-            options.free.begin() + static_cast<long>(i)) {
-            return std::string("free gain ") + name + " given more than once";
-        }
+        return "free gains " + names + ": " + *problem;
     }
-    const size_t minimum = minimum_tune_budget(options.free.size());
-    if (options.budget < minimum) {
-        return "budget " + std::to_string(options.budget) + " is below the " + std::to_string(minimum) +
-               " settings the search needs with " + std::to_string(options.free.size()) +
-               (options.free.size() == 1 ? " free gain" : " free gains");
+    if (auto problem = budget_problem(options.budget, options.free.size())) {
+        return "budget " + std::to_string(options.budget) + ": " + *problem;
     }
-    if (!(options.time_limit.count() >= 0)) {
-        return std::string("a time limit is 0 (none) or more seconds");
+    if (auto problem = time_limit_problem(options.time_limit.count())) {
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, options.time_limit.count());
+        return "time limit " + std::string(text, written.ptr) + ": " + *problem;
     }
     return std::nullopt;
 }

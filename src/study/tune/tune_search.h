@@ -91,8 +91,15 @@ using TuneProgress = std::function<void(const TuneResult& so_far, size_t budget)
 // the scan, 2n + 1 for DIRECT-L's first round, n + 1 for Sbplx's first simplex: 5n + 3.
 size_t minimum_tune_budget(size_t free_count);
 
-// One line when the options cannot be used: no free gain, a free field that is not a gain
-// or is given twice, a budget below the minimum, a negative time limit.
+// What is wrong with one option, in words that follow its name; nothing when it can be used.
+// Free gains: none, a field that is not a gain, a gain given twice. Budget: below the
+// minimum for the number of free gains. Time limit: negative or not a number.
+std::optional<std::string> free_gains_problem(const std::vector<Field>& free);
+std::optional<std::string> budget_problem(size_t budget, size_t free_count);
+std::optional<std::string> time_limit_problem(double seconds);
+
+// One line when the options cannot be used: the first of the problems above, after the
+// option's name and value.
 std::optional<std::string> check_tune_options(const TuneOptions& options);
 
 // The search; the options are checked first (their error is returned as the text).

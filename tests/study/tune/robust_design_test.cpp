@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadMargin{"below_the_range", -24.5, {{Field::D_Int_Err, 0.6}}, "reaches -25.1"},
         BadMargin{"wider_than_the_box", 0, {{Field::D_Int_Err, 60}}, "reaches -60"},
         BadMargin{"not_a_deviation", 0, {{Field::P_Factor, 2}},
-                  "margin on P_Factor: only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin"},
-        BadMargin{"twice", 0, {{Field::D_Int_Err, 1}, {Field::D_Int_Err, 2}}, "margin on D_Int_Err given more than once"}),
+                  "margin P_Factor=2: only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin"},
+        BadMargin{"twice", 0, {{Field::D_Int_Err, 1}, {Field::D_Int_Err, 2}}, "margin D_Int_Err=1: a margin on D_Int_Err is given more than once"}),
     [](const testing::TestParamInfo<BadMargin>& info) { return std::string(info.param.name); });
 
 TEST(RobustSamples, NeedAtLeastOne)

@@ -62,14 +62,14 @@ TuneOptions with_time_limit(double seconds)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TuneBadOptions,
     testing::Values(
-        BadOptions{"no_free_gain", options_with(100, {}), "no free gain"},
+        BadOptions{"no_free_gain", options_with(100, {}), "free gains : no free gain"},
         BadOptions{"not_a_gain", options_with(100, {Field::P_Factor, Field::Marker}),
-                   "free field Marker is not a gain: free gains are P_Factor, I_Factor and D_Factor"},
-        BadOptions{"deviation_is_not_a_gain", options_with(100, {Field::D_Int_Err}), "free field D_Int_Err is not a gain"},
-        BadOptions{"gain_twice", options_with(100, {Field::I_Factor, Field::I_Factor}), "free gain I_Factor given more than once"},
-        BadOptions{"budget_below_three_gains", options_with(17), "budget 17 is below the 18 settings the search needs with 3 free gains"},
-        BadOptions{"budget_below_one_gain", options_with(7, {Field::D_Factor}), "below the 8 settings the search needs with 1 free gain"},
-        BadOptions{"negative_time_limit", with_time_limit(-1), "a time limit is 0 (none) or more seconds"}),
+                   "free gains P_Factor,Marker: Marker is not a gain; the free gains are P_Factor, I_Factor and D_Factor"},
+        BadOptions{"deviation_is_not_a_gain", options_with(100, {Field::D_Int_Err}), "D_Int_Err is not a gain"},
+        BadOptions{"gain_twice", options_with(100, {Field::I_Factor, Field::I_Factor}), "I_Factor is given more than once"},
+        BadOptions{"budget_below_three_gains", options_with(17), "budget 17: the search needs at least 18 settings with 3 free gains"},
+        BadOptions{"budget_below_one_gain", options_with(7, {Field::D_Factor}), "at least 8 settings with 1 free gain"},
+        BadOptions{"negative_time_limit", with_time_limit(-1), "time limit -1: a time limit is 0 (none) or more seconds"}),
     [](const testing::TestParamInfo<BadOptions>& info) { return std::string(info.param.name); });
 
 TEST(TuneSearch, RunsOnTheSmallestBudget)
