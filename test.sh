@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once optimised, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then the model's tests, whose computation runs on several threads,
+# once more with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -22,3 +23,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDC_SANITIZE=ON -DDC_BUILD_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+# The model alone (no window): its helper threads must not race, in this or any later change.
+export TSAN_OPTIONS=halt_on_error=1
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDC_SANITIZE_THREAD=ON -DDC_BUILD_WINDOW=OFF \
+      -DDC_BUILD_BENCH=OFF >/dev/null
+cmake --build build/tsan -j "$jobs"
+ctest --test-dir build/tsan --output-on-failure -j "$jobs"

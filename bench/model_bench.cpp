@@ -3,12 +3,11 @@
 
 #include <memory>
 
-#include "bench_states.h"
 #include "model/closed_loop.h"
 #include "model/fast_sweep.h"
-#include "model/pid_controller.h"
-#include "model/search_node_mesh.h"
+#include "model/search_node_mesh_reference.h"
 #include "model/steady_state.h"
+#include "support/model_sets.h"
 
 namespace {
 
@@ -17,29 +16,10 @@ double count_controller_steps(const ProcessState& initial)
 {
     auto ps = std::make_unique<ProcessState>(initial);
     steady_state_characteristics(*ps);
-    const CarriedStart start = prepare_closed_loop(*ps);
-    const bool mode_q = (ps->Select_Graph & Mode_Q) != 0;
-    const double inner_area = real_inner_area(*ps);
+    const ComputationInputs in = prepare_closed_loop(*ps);
     double steps = Full_Scale;  // the time response
     for (int k = 1; k <= Full_Scale; ++k) {
-        ps->sumError = start.s0;
-        ps->lastProcessValue = ps->D_Ext_Last;
-        ps->Limit_Out = ps->data_Point_Ky_out[k];
-        ps->temp_1_pid = ps->Limit_Out;
-        const LoopTerms terms = sweep_terms(*ps, k);
-        ps->Koeff_1 = terms.Koeff_1;
-        ps->D_End = terms.D_End;
-        uint32_t saturated = 0;
-        for (int s = 1; s <= 2047; ++s) {
-            ps->temp_1_pid = applied_code(ps->temp_1_pid);
-            const double d = plant_diameter(mode_q, ps->temp_1_pid, terms.g, ps->f1_Speed_Max,
-                                            ps->f1_Power_Q_Max, inner_area);
-            ps->temp_1_pid = pid_Controller(*ps, ps->D_Ext, d, saturated) + ps->Limit_Out;
-            steps += 1;
-            if (saturated != 0) {
-                break;
-            }
-        }
+        steps += run_set_index(*ps, in, k).steps;
     }
     return steps;
 }

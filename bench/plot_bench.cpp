@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "bench_states.h"
+#include "support/model_sets.h"
 #include "model/search_node_mesh.h"
 #include "ui/plot/range_scan.h"
 #include "ui/plot/redraw_pass.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "bench_states.h"
+#include "support/model_sets.h"
 #include "model/fast_sweep.h"
 #include "study/batch_engine.h"
 #include "study/field_values.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <variant>
 
-#include "bench_states.h"
+#include "support/model_sets.h"
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "bench_states.h"
+#include "support/model_sets.h"
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 

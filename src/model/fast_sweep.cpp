@@ -2,38 +2,51 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 #include "model/closed_loop.h"
 #include "model/fast_sweep_lanes.h"
 #include "model/fast_sweep_pool.h"
+#include "model/pid_controller.h"
 #include "model/stable_range.h"
 #include "model/steady_state.h"
 
 namespace {
 
-// The controller's base-code guard: a base code at either end saturates at the first step.
-bool controller_acts(double base_code) { return !(base_code <= 0 || base_code >= Full_Scale); }
-
 // The steady-state stage is shared out in runs of this many indexes.
 constexpr int Steady_State_Chunk = 256;
 
-// Shared by the threads of one computation; kept for the life of the process so that no
-// computation allocates.
+// One computation as its threads share it, on the calling thread's stack for the length of the
+// computation. The threads read only the inputs fixed here before they start (job.in) and the
+// base codes once the steady-state stage has made them, and write only into the arrays named
+// here, each index from one thread; the record itself stays with the calling thread.
 struct SweepRun {
-    ProcessState* ps = nullptr;
+    SweepRun(const ComputationInputs& in, const SteadyStateArrays& steady_out, double* amplitude)
+        : steady_out(steady_out), base_codes(steady_out.Ky_out)
+    {
+        job.in = in;
+        job.amplitude = amplitude;
+        job.last_output = last_output;
+        job.claim = claim_set_indexes;
+        job.claim_context = this;
+    }
+    SweepRun(const SweepRun&) = delete;
+    SweepRun& operator=(const SweepRun&) = delete;
+
+    static bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted);
+
+    const SteadyStateArrays steady_out;
+    // Filled by the steady-state stage; read-only once every index of it is done.
+    const double* const base_codes;
+    SweepJob job;
     std::atomic<int> next_steady_index{0};
     std::atomic<int> steady_indexes_done{0};
-    std::atomic<bool> ready{false};  // set once the job below is filled in
     std::atomic<int> next_set_index{1};
-    SweepJob job;
-    double last_output[Array_Size] = {};
+    double last_output[Array_Size];
 };
 
-// Hands out the next run of set indexes. Those whose base code fails the guard are settled
-// here (-1); the others get their terms of the sweep. It reads only fields that the time
-// response, which runs meanwhile on the calling thread, leaves alone.
-bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted)
+// Hands out the next run of set indexes. Those whose base code fails the controller's guard are
+// settled here (-1); the others get their terms of the sweep.
+bool SweepRun::claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted)
 {
     SweepRun& run = *static_cast<SweepRun*>(job.claim_context);
     wanted = std::clamp(wanted, 1, Seed_Batch_Capacity);
@@ -44,12 +57,12 @@ bool claim_set_indexes(const SweepJob& job, SweepSeedBatch& batch, int wanted)
     const int end = std::min(first + wanted, Full_Scale + 1);
     batch.count = 0;
     for (int k = first; k < end; ++k) {
-        const double base_code = run.ps->data_Point_Ky_out[k];
+        const double base_code = run.base_codes[k];
         if (!controller_acts(base_code)) {
             job.amplitude[k] = -1;
             continue;
         }
-        const LoopTerms terms = sweep_terms(*run.ps, k);
+        const LoopTerms terms = loop_terms(job.in, k);
         batch.seeds[batch.count++] = {k, base_code, terms.g, terms.Koeff_1, terms.D_End};
     }
     return true;
@@ -65,7 +78,7 @@ void run_steady_state_share(SweepRun& run)
             return;
         }
         const int end = std::min(begin + Steady_State_Chunk, Array_Size);
-        steady_state_range(*run.ps, begin, end);
+        steady_state_range(run.job.in, run.steady_out, begin, end);
         if (run.steady_indexes_done.fetch_add(end - begin, std::memory_order_acq_rel) + (end - begin) ==
             Array_Size) {
             run.steady_indexes_done.notify_all();
@@ -73,25 +86,29 @@ void run_steady_state_share(SweepRun& run)
     }
 }
 
-// A helper's part: steady-state indexes, then, once the calling thread has the sweep's job
-// ready (a few microseconds later), set indexes.
+void wait_for_steady_state(const SweepRun& run)
+{
+    wait_until(run.steady_indexes_done, [](int done) { return done == Array_Size; });
+}
+
+// A helper's part: steady-state indexes, then, once every base code is there, set indexes.
 void run_helper_share(void* context)
 {
     SweepRun& run = *static_cast<SweepRun*>(context);
     run_steady_state_share(run);
-    wait_until(run.ready, [](bool ready) { return ready; });
+    wait_for_steady_state(run);
     run_sweep_lanes(run.job);
 }
 
 // Without the controller every step of a simulation applies the base code, so all diameters
-// of the run are one value d and the amplitude is d - d.
-void sweep_without_controller(ProcessState& ps, bool mode_q, double inner_area)
+// of the run are one value d, that of its first step, and the amplitude is d - d.
+void sweep_without_controller(ProcessState& ps, const ComputationInputs& in)
 {
+    uint32_t saturated = 0;  // the controller is off: never set
     for (int k = 1; k <= Full_Scale; ++k) {
-        const LoopTerms terms = sweep_terms(ps, k);
-        const double t = applied_code(ps.data_Point_Ky_out[k]);
-        const double d =
-            plant_diameter(mode_q, t, terms.g, ps.f1_Speed_Max, ps.f1_Power_Q_Max, inner_area);
+        ps.Limit_Out = ps.data_Point_Ky_out[k];
+        ps.temp_1_pid = ps.Limit_Out;
+        const double d = closed_loop_step(ps, in, loop_terms(in, k).g, saturated);
         ps.data_Point_Control_Error[k] = d - d;
     }
 }
@@ -108,33 +125,6 @@ int last_acting_set_index(const ProcessState& ps)
     return 0;
 }
 
-// What the sweep reads, taken before the time response starts changing the record.
-SweepJob make_job(ProcessState& ps, CarriedStart start, double inner_area, SweepRun& run)
-{
-    SweepJob job;
-    job.mode_q = (ps.Select_Graph & Mode_Q) != 0;
-    job.D_Ext = ps.D_Ext;
-    job.P_Factor = ps.P_Factor;
-    job.I_Factor = ps.I_Factor;
-    job.D_Factor = ps.D_Factor;
-    job.maxError = ps.maxError;
-    job.maxSumError = ps.maxSumError;
-    job.Koeff_0 = ps.Koeff_0;
-    job.f1_Speed_Max = ps.f1_Speed_Max;
-    job.f1_Power_Q_Max = ps.f1_Power_Q_Max;
-    job.inner_area = inner_area;
-    job.s0 = start.s0;
-    job.D_Ext_Last = ps.D_Ext_Last;
-    job.amplitude = ps.data_Point_Control_Error;
-    job.last_output = run.last_output;
-    job.claim = claim_set_indexes;
-    job.claim_context = &run;
-    return job;
-}
-
-std::mutex computation_mutex;  // one computation at a time uses the shared buffers
-SweepRun sweep_run;
-
 }  // namespace
 
 unsigned fast_sweep_default_threads() { return available_processors(); }
@@ -144,45 +134,33 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
     if (ps.Redraw_Sign) {
         return false;
     }
-    const std::lock_guard<std::mutex> lock(computation_mutex);
-    const bool pid_on = (ps.Select_Graph & Pid_On) != 0;
-    SweepRun& run = sweep_run;
-    run.ps = &ps;
-    run.next_steady_index.store(0, std::memory_order_relaxed);
-    run.steady_indexes_done.store(0, std::memory_order_relaxed);
-    FastSweepPool* pool = pid_on && threads > 1 ? &fast_sweep_pool() : nullptr;
+    // The preparation and the steady-state stage touch disjoint fields, so the preparation may
+    // come first; with it, every input of the helpers is known before they start.
+    const ComputationInputs in = prepare_closed_loop(ps);
+    ps.data_Point_Control_Error[0] = in.D_Ext_Last;
+    SweepRun run(in, steady_state_arrays(ps), ps.data_Point_Control_Error);
+
+    FastSweepPool* pool = in.pid_on && threads > 1 ? &fast_sweep_pool() : nullptr;
     const unsigned helpers = pool != nullptr ? std::min(threads - 1, pool->helper_count()) : 0;
     if (helpers > 0) {
         pool->start(helpers, run_helper_share, &run);
     }
-
-    // The preparation touches no field that the steady-state stage reads or writes, so it may
-    // come first while the helpers start on that stage.
-    const CarriedStart start = prepare_closed_loop(ps);
     run_steady_state_share(run);
-    wait_until(run.steady_indexes_done, [](int done) { return done == Array_Size; });
+    wait_for_steady_state(run);
     ps.data_Point_Out[0] = ps.data_Point_Out[1];
 
-    const bool mode_q = (ps.Select_Graph & Mode_Q) != 0;
-    const double inner_area = real_inner_area(ps);
-    ps.data_Point_Control_Error[0] = ps.D_Ext_Last;
-    const int last_acting = pid_on ? last_acting_set_index(ps) : 0;
-
-    if (!pid_on) {
-        sweep_without_controller(ps, mode_q, inner_area);
-        time_response_and_finish(ps, start);
+    int last_acting = 0;
+    if (!in.pid_on) {
+        sweep_without_controller(ps, in);
+        time_response_and_finish(ps, in);
     } else {
-        run.next_set_index.store(1, std::memory_order_relaxed);
-        run.job = make_job(ps, start, inner_area, run);
-        run.ready.store(true, std::memory_order_release);
-        run.ready.notify_all();
+        last_acting = last_acting_set_index(ps);
         // The time response needs nothing of the sweep: it runs while the helpers sweep.
-        time_response_and_finish(ps, start);
+        time_response_and_finish(ps, in);
         run_sweep_lanes(run.job);
         if (helpers > 0) {
             pool->wait();
         }
-        run.ready.store(false, std::memory_order_relaxed);
     }
 
     // An amplitude of exactly 0 takes the element of the index below, in ascending order.

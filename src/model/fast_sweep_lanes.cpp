@@ -4,8 +4,14 @@
 // lane computes the same bits as the scalar code of the straightforward sweep.
 #include "model/fast_sweep_lanes.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
+
+#include <hwy/aligned_allocator.h>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "model/fast_sweep_lanes.cpp"
@@ -19,16 +25,18 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Independent vectors per thread: enough chains in flight to keep the divider and the square
 // root unit busy while each chain waits for its own results, and no more, so that a thread
-// holds few set indexes at a time and the threads end together.
+// holds few set indexes at a time and the threads end together. Measured with model_bench on
+// AVX2: 3 against 2 to 6 on one thread, and against 4 and 5 on 2, 4 and 15 threads; no slower
+// anywhere, faster on several threads. AVX-512's vectors are twice as wide.
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 constexpr size_t Vectors_Per_Thread = 2;
-#elif HWY_TARGET == HWY_SCALAR
-constexpr size_t Vectors_Per_Thread = 3;
 #else
-constexpr size_t Vectors_Per_Thread = 4;
+constexpr size_t Vectors_Per_Thread = 3;
 #endif
-constexpr size_t Max_Lanes = Vectors_Per_Thread * HWY_LANES(double);
-static_assert(Max_Lanes <= Seed_Batch_Capacity, "a claim must be able to fill every lane");
+// Lanes a thread keeps on its stack. The lane count comes from the vector type at run time
+// (scalable vectors have no fixed width); fewer vectors are used where they would not fit, and
+// only a vector wider than this, which no processor of today has, takes its lanes from the heap.
+constexpr size_t Stack_Lanes = 64;
 
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
@@ -60,26 +68,48 @@ HWY_INLINE V ClampLikeController(V x, V limit, V negative_limit)
                           hn::IfThenElse(hn::Lt(x, negative_limit), negative_limit, x));
 }
 
-// The lanes' state, one array per quantity so that vector v is the slice [v * N, v * N + N).
-// The lanes in use are always the first ones, so a thread steps only the vectors that hold
-// set indexes when the sweep runs out of them.
-struct LaneState {
-    HWY_ALIGN double temp[Max_Lanes];  // temp_1_pid
-    HWY_ALIGN double sum[Max_Lanes];   // sumError
-    HWY_ALIGN double last[Max_Lanes];  // lastProcessValue
-    HWY_ALIGN double lo[Max_Lanes];
-    HWY_ALIGN double hi[Max_Lanes];
-    HWY_ALIGN double step[Max_Lanes];
-    HWY_ALIGN double base[Max_Lanes];  // Limit_Out
-    HWY_ALIGN double g[Max_Lanes];
-    HWY_ALIGN double k1[Max_Lanes];
-    HWY_ALIGN double dend[Max_Lanes];
-    HWY_ALIGN double active[Max_Lanes];  // all bits set while the lane holds a set index
+// The quantities of a lane. Vector v of a thread keeps one block of every quantity for its N
+// lanes, so each load and store of the stepping loop is at a fixed offset from the block.
+enum Quantity : size_t {
+    Temp,  // temp_1_pid
+    Sum,   // sumError
+    Last,  // lastProcessValue
+    Lo,
+    Hi,
+    Step,
+    Base,  // Limit_Out
+    G,
+    K1,
+    Dend,
+    Active,  // all bits set while the lane holds a set index
+    // The plant's diameter at the two codes last computed (a lane mostly alternates between a
+    // few codes); a code of NaN matches nothing.
+    Code_A,
+    Diameter_A,
+    Code_B,
+    Diameter_B,
     // Written only for a vector in which a lane finished.
-    HWY_ALIGN double output[Max_Lanes];
-    HWY_ALIGN double saturated[Max_Lanes];
-    HWY_ALIGN double finished[Max_Lanes];
-    int k[Max_Lanes];
+    Output,
+    Saturated,
+    Finished,
+    Quantities
+};
+
+// The lanes' state. The lanes in use are always the first ones, so a thread steps only the
+// vectors that hold set indexes when the sweep runs out of them.
+class LaneState {
+public:
+    LaneState(double* values, int* k) : values_(values), k_(k) {}
+
+    // Lanes per vector: fixed on most targets, known only at run time on scalable ones.
+    static size_t N() { return hn::Lanes(D()); }
+    double* block(size_t v) const { return values_ + v * Quantities * N(); }
+    double& at(Quantity q, size_t j) const { return values_[((j / N()) * Quantities + q) * N() + j % N()]; }
+    int& k(size_t j) const { return k_[j]; }
+
+private:
+    double* values_;
+    int* k_;
 };
 
 bool HasBits(double mask_lane)
@@ -124,68 +154,63 @@ private:
 };
 
 // Puts the next set index into lane j, as the sweep's reset does; false when none is left.
-bool FillLane(const SweepJob& job, SeedFeed& feed, LaneState& s, size_t j)
+bool FillLane(const SweepJob& job, SeedFeed& feed, const LaneState& s, size_t j)
 {
     SweepLaneSeed seed;
     if (!feed.next(seed)) {
         return false;
     }
-    s.k[j] = seed.k;
-    s.base[j] = seed.base_code;
-    s.temp[j] = seed.base_code;
-    s.g[j] = seed.g;
-    s.k1[j] = seed.Koeff_1;
-    s.dend[j] = seed.D_End;
-    s.sum[j] = job.s0;
-    s.last[j] = job.D_Ext_Last;
-    s.lo[j] = 0;
-    s.hi[j] = 0;
-    s.step[j] = 0;
-    s.active[j] = AllBits();
-    s.finished[j] = 0;
+    s.k(j) = seed.k;
+    s.at(Base, j) = seed.base_code;
+    s.at(Temp, j) = seed.base_code;
+    s.at(G, j) = seed.g;
+    s.at(K1, j) = seed.Koeff_1;
+    s.at(Dend, j) = seed.D_End;
+    s.at(Sum, j) = job.in.s0;
+    s.at(Last, j) = job.in.D_Ext_Last;
+    s.at(Lo, j) = 0;
+    s.at(Hi, j) = 0;
+    s.at(Step, j) = 0;
+    s.at(Active, j) = AllBits();
+    s.at(Finished, j) = 0;
+    s.at(Code_A, j) = s.at(Code_B, j) = std::numeric_limits<double>::quiet_NaN();
     return true;
 }
 
 // An idle lane: its arithmetic stays harmless and it never reports.
-void ClearLane(LaneState& s, size_t j)
+void ClearLane(const LaneState& s, size_t j)
 {
-    s.k[j] = 0;
-    s.base[j] = s.temp[j] = s.g[j] = s.k1[j] = s.dend[j] = 1;
-    s.sum[j] = s.last[j] = s.lo[j] = s.hi[j] = s.step[j] = 0;
-    s.active[j] = 0;
-    s.finished[j] = 0;
+    s.k(j) = 0;
+    for (const Quantity q : {Base, Temp, G, K1, Dend}) {
+        s.at(q, j) = 1;
+    }
+    for (const Quantity q : {Sum, Last, Lo, Hi, Step, Active, Finished}) {
+        s.at(q, j) = 0;
+    }
+    s.at(Code_A, j) = s.at(Code_B, j) = std::numeric_limits<double>::quiet_NaN();
 }
 
-void MoveLane(LaneState& s, size_t from, size_t to)
+void MoveLane(const LaneState& s, size_t from, size_t to)
 {
-    s.k[to] = s.k[from];
-    s.temp[to] = s.temp[from];
-    s.sum[to] = s.sum[from];
-    s.last[to] = s.last[from];
-    s.lo[to] = s.lo[from];
-    s.hi[to] = s.hi[from];
-    s.step[to] = s.step[from];
-    s.base[to] = s.base[from];
-    s.g[to] = s.g[from];
-    s.k1[to] = s.k1[from];
-    s.dend[to] = s.dend[from];
-    s.active[to] = s.active[from];
-    s.output[to] = s.output[from];
-    s.saturated[to] = s.saturated[from];
-    s.finished[to] = s.finished[from];
+    s.k(to) = s.k(from);
+    for (size_t q = 0; q < Quantities; ++q) {
+        s.at(static_cast<Quantity>(q), to) = s.at(static_cast<Quantity>(q), from);
+    }
     ClearLane(s, from);
 }
 
-// Stores the result of every finished lane of the vector [o, o + N) and gives the lane the next
-// set index; when none is left, the last lane in use moves into the gap.
-void SettleFinishedLanes(const SweepJob& job, SeedFeed& feed, LaneState& s, size_t o, size_t N,
+// Stores the result of every finished lane of vector v and gives the lane the next set index;
+// when none is left, the last lane in use moves into the gap.
+void SettleFinishedLanes(const SweepJob& job, SeedFeed& feed, const LaneState& s, size_t v,
                          size_t& lanes_in_use)
 {
+    const size_t N = LaneState::N();
+    const size_t o = v * N;
     for (size_t j = o; j < o + N && j < lanes_in_use; ++j) {
-        while (j < lanes_in_use && HasBits(s.finished[j])) {
-            const int k = s.k[j];
-            job.amplitude[k] = HasBits(s.saturated[j]) ? -1.0 : s.hi[j] - s.lo[j];
-            job.last_output[k] = s.output[j];
+        while (j < lanes_in_use && HasBits(s.at(Finished, j))) {
+            const int k = s.k(j);
+            job.amplitude[k] = HasBits(s.at(Saturated, j)) ? -1.0 : s.at(Hi, j) - s.at(Lo, j);
+            job.last_output[k] = s.at(Output, j);
             if (FillLane(job, feed, s, j)) {
                 break;
             }
@@ -196,7 +221,7 @@ void SettleFinishedLanes(const SweepJob& job, SeedFeed& feed, LaneState& s, size
             }
             // A lane of a later vector has not been stepped in this round: nothing to settle.
             if (last >= o + N) {
-                s.finished[last] = 0;
+                s.at(Finished, last) = 0;
             }
             MoveLane(s, last, j);
         }
@@ -208,8 +233,20 @@ void RunLanes(const SweepJob& job)
 {
     const D d;
     const size_t N = hn::Lanes(d);
-    const size_t lane_count = N * Vectors_Per_Thread;
+    const size_t vectors = std::max<size_t>(1, std::min(Vectors_Per_Thread, Stack_Lanes / N));
+    const size_t lane_count = N * vectors;
 
+    HWY_ALIGN double stack_values[Stack_Lanes * Quantities];
+    int stack_k[Stack_Lanes];
+    hwy::AlignedFreeUniquePtr<double[]> heap_values;
+    std::unique_ptr<int[]> heap_k;
+    if (lane_count > Stack_Lanes) {
+        heap_values = hwy::AllocateAligned<double>(lane_count * Quantities);
+        heap_k.reset(new int[lane_count]);
+    }
+    const LaneState s(heap_values ? heap_values.get() : stack_values, heap_k ? heap_k.get() : stack_k);
+
+    const ComputationInputs& in = job.in;
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1.0);
     const V full = hn::Set(d, 4095.0);
@@ -217,23 +254,22 @@ void RunLanes(const SweepJob& job)
     const V two_thousand = hn::Set(d, 2000.0);
     const V noise_start = hn::Set(d, 1024.0);
     const V last_step = hn::Set(d, 2047.0);
-    const V set_point = hn::Set(d, job.D_Ext);
-    const V f1_speed = hn::Set(d, job.f1_Speed_Max);
-    const V f1_power = hn::Set(d, job.f1_Power_Q_Max);
-    const V inner_area = hn::Set(d, job.inner_area);
-    const V koeff_0 = hn::Set(d, job.Koeff_0);
-    const V p_factor = hn::Set(d, job.P_Factor);
-    const V i_factor = hn::Set(d, job.I_Factor);
-    const V d_factor = hn::Set(d, job.D_Factor);
-    const V max_error = hn::Set(d, job.maxError);
-    const V negative_max_error = hn::Set(d, -job.maxError);
-    const V max_sum = hn::Set(d, job.maxSumError);
-    const V negative_max_sum = hn::Set(d, -job.maxSumError);
-    const bool use_p = job.P_Factor != 0;
-    const bool use_i = job.I_Factor != 0;
+    const V set_point = hn::Set(d, in.D_Ext);
+    const V f1_speed = hn::Set(d, in.f1_Speed_Max);
+    const V f1_power = hn::Set(d, in.f1_Power_Q_Max);
+    const V inner_area = hn::Set(d, in.inner_area);
+    const V koeff_0 = hn::Set(d, in.Koeff_0);
+    const V p_factor = hn::Set(d, in.P_Factor);
+    const V i_factor = hn::Set(d, in.I_Factor);
+    const V d_factor = hn::Set(d, in.D_Factor);
+    const V max_error = hn::Set(d, in.maxError);
+    const V negative_max_error = hn::Set(d, -in.maxError);
+    const V max_sum = hn::Set(d, in.maxSumError);
+    const V negative_max_sum = hn::Set(d, -in.maxSumError);
+    const bool use_p = in.P_Factor != 0;
+    const bool use_i = in.I_Factor != 0;
 
-    LaneState s;
-    SeedFeed feed(job, static_cast<int>(lane_count));
+    SeedFeed feed(job, static_cast<int>(std::min<size_t>(lane_count, Seed_Batch_Capacity)));
     size_t lanes_in_use = 0;
     while (lanes_in_use < lane_count && FillLane(job, feed, s, lanes_in_use)) {
         ++lanes_in_use;
@@ -243,29 +279,48 @@ void RunLanes(const SweepJob& job)
     }
 
     while (lanes_in_use > 0) {
-        for (size_t o = 0; o < lanes_in_use; o += N) {
-            const V base = hn::Load(d, s.base + o);
-            const V step = hn::Add(hn::Load(d, s.step + o), one);
+        for (size_t v = 0; v * N < lanes_in_use; ++v) {
+            double* const b = s.block(v);
+            const V base = hn::Load(d, b + Base * N);
+            const V step = hn::Add(hn::Load(d, b + Step * N), one);
 
             // The plant at the applied code.
-            const V t = AppliedCode(d, hn::Load(d, s.temp + o));
-            const V g = hn::Load(d, s.g + o);
-            V area;
-            if (!Mode_Q) {
-                area = hn::Div(g, hn::Mul(t, f1_speed));
+            const V t = AppliedCode(d, hn::Load(d, b + Temp * N));
+            // The plant: its diameter depends on nothing but the code and the lane's g, so a
+            // code met again gives the bits computed for it before; only a vector with a new
+            // code in some lane computes the formula again.
+            const V code_a = hn::Load(d, b + Code_A * N);
+            const V code_b = hn::Load(d, b + Code_B * N);
+            const M at_a = hn::Eq(t, code_a);
+            const M known = hn::Or(at_a, hn::Eq(t, code_b));
+            V dia;
+            if (HWY_LIKELY(hn::AllTrue(d, known))) {
+                dia = hn::IfThenElse(at_a, hn::Load(d, b + Diameter_A * N), hn::Load(d, b + Diameter_B * N));
             } else {
-                area = hn::Div(hn::Mul(t, f1_power), g);
+                const V g = hn::Load(d, b + G * N);
+                V area;
+                if (!Mode_Q) {
+                    area = hn::Div(g, hn::Mul(t, f1_speed));
+                } else {
+                    area = hn::Div(hn::Mul(t, f1_power), g);
+                }
+                dia = hn::Mul(hn::Sqrt(hn::Div(hn::Add(area, inner_area), pi)), two_thousand);
+                // A new code replaces the older of the two.
+                const V dia_a = hn::Load(d, b + Diameter_A * N);
+                hn::Store(hn::IfThenElse(known, code_b, code_a), d, b + Code_B * N);
+                hn::Store(hn::IfThenElse(known, hn::Load(d, b + Diameter_B * N), dia_a), d, b + Diameter_B * N);
+                hn::Store(hn::IfThenElse(known, code_a, t), d, b + Code_A * N);
+                hn::Store(hn::IfThenElse(known, dia_a, dia), d, b + Diameter_A * N);
             }
-            const V dia = hn::Mul(hn::Sqrt(hn::Div(hn::Add(area, inner_area), pi)), two_thousand);
 
             // Noise over steps 1024..2047: both start at step 1024's diameter; a later one
             // replaces only when strictly smaller or larger. What the lane holds before is
             // overwritten at step 1024.
             const M first = hn::Eq(step, noise_start);
-            const V lo = hn::Load(d, s.lo + o);
-            const V hi = hn::Load(d, s.hi + o);
-            hn::Store(hn::IfThenElse(hn::Or(first, hn::Lt(dia, lo)), dia, lo), d, s.lo + o);
-            hn::Store(hn::IfThenElse(hn::Or(first, hn::Gt(dia, hi)), dia, hi), d, s.hi + o);
+            const V lo = hn::Load(d, b + Lo * N);
+            const V hi = hn::Load(d, b + Hi * N);
+            hn::Store(hn::IfThenElse(hn::Or(first, hn::Lt(dia, lo)), dia, lo), d, b + Lo * N);
+            hn::Store(hn::IfThenElse(hn::Or(first, hn::Gt(dia, hi)), dia, hi), d, b + Hi * N);
 
             // The controller (its base-code guard passed: such lanes only get here).
             V e = Mode_Q ? hn::Sub(set_point, dia) : hn::Sub(dia, set_point);
@@ -276,15 +331,15 @@ void RunLanes(const SweepJob& job)
             }
             V i = zero;
             if (use_i) {
-                V sum = hn::Add(hn::Load(d, s.sum + o), e);
+                V sum = hn::Add(hn::Load(d, b + Sum * N), e);
                 sum = ClampLikeController(sum, max_sum, negative_max_sum);
-                hn::Store(sum, d, s.sum + o);
+                hn::Store(sum, d, b + Sum * N);
                 i = hn::Mul(i_factor, sum);
             }
-            const V last = hn::Load(d, s.last + o);
+            const V last = hn::Load(d, b + Last * N);
             const V deriv = Mode_Q ? hn::Mul(hn::Sub(last, dia), d_factor)
                                    : hn::Mul(hn::Sub(dia, last), d_factor);
-            hn::Store(dia, d, s.last + o);
+            hn::Store(dia, d, b + Last * N);
 
             V u = hn::Add(hn::Add(deriv, i), p);
             V c = hn::Add(base, u);
@@ -295,8 +350,8 @@ void RunLanes(const SweepJob& job)
             c = hn::IfThenElse(below, zero, hn::IfThenElse(above, full, c));
             const M saturated = hn::Or(below, above);
 
-            const V dend = hn::Load(d, s.dend + o);
-            const V k1 = hn::Load(d, s.k1 + o);
+            const V dend = hn::Load(d, b + Dend * N);
+            const V k1 = hn::Load(d, b + K1 * N);
             V scheduled;
             if (!Mode_Q) {
                 c = hn::IfThenElse(hn::Eq(c, zero), one, c);
@@ -307,24 +362,27 @@ void RunLanes(const SweepJob& job)
             V y = hn::Mul(hn::Div(dend, hn::Sqrt(scheduled)), u);
             y = hn::IfThenElse(hn::Eq(dend, zero), zero, y);
 
-            hn::Store(hn::Add(y, base), d, s.temp + o);
-            hn::Store(step, d, s.step + o);
+            hn::Store(hn::Add(y, base), d, b + Temp * N);
+            hn::Store(step, d, b + Step * N);
 
-            const M active = hn::MaskFromVec(hn::Load(d, s.active + o));
+            const M active = hn::MaskFromVec(hn::Load(d, b + Active * N));
             const M finished = hn::And(active, hn::Or(saturated, hn::Eq(step, last_step)));
             if (HWY_UNLIKELY(!hn::AllFalse(d, finished))) {
-                hn::Store(y, d, s.output + o);
-                hn::Store(hn::VecFromMask(d, saturated), d, s.saturated + o);
-                hn::Store(hn::VecFromMask(d, finished), d, s.finished + o);
-                SettleFinishedLanes(job, feed, s, o, N, lanes_in_use);
+                hn::Store(y, d, b + Output * N);
+                hn::Store(hn::VecFromMask(d, saturated), d, b + Saturated * N);
+                hn::Store(hn::VecFromMask(d, finished), d, b + Finished * N);
+                SettleFinishedLanes(job, feed, s, v, lanes_in_use);
             }
         }
     }
 }
 
+// The target this copy of the kernel was compiled for.
+int64_t CompiledTarget() { return HWY_TARGET; }
+
 void RunSweepLanes(const SweepJob& job)
 {
-    if (job.mode_q) {
+    if (job.in.mode_q) {
         RunLanes<true>(job);
     } else {
         RunLanes<false>(job);
@@ -338,7 +396,12 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace dc_sweep {
 HWY_EXPORT(RunSweepLanes);
+HWY_EXPORT(CompiledTarget);
+
+void RunSweepLanesOnBestTarget(const SweepJob& job) { HWY_DYNAMIC_DISPATCH(RunSweepLanes)(job); }
+int64_t BestTarget() { return HWY_DYNAMIC_DISPATCH(CompiledTarget)(); }
 }  // namespace dc_sweep
 
-void run_sweep_lanes(const SweepJob& job) { HWY_DYNAMIC_DISPATCH(dc_sweep::RunSweepLanes)(job); }
+void run_sweep_lanes(const SweepJob& job) { dc_sweep::RunSweepLanesOnBestTarget(job); }
+int64_t sweep_lanes_target() { return dc_sweep::BestTarget(); }
 #endif

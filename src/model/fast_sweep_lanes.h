@@ -1,10 +1,12 @@
 #pragma once
 // The sweep's closed-loop simulations run side by side in SIMD lanes: every lane holds one
 // set index and stops at its own saturation or after its 2047 steps, and a finished lane
-// takes the next set index at once. The lanes do exactly the arithmetic of the straightforward
-// sweep, operation for operation, so every lane gives the same bits.
+// takes the next set index at once. The lanes do exactly the arithmetic of closed_loop_step
+// and pid_Controller, operation for operation, so every lane gives the same bits.
 
 #include <cstdint>
+
+#include "model/computation_inputs.h"
 
 // One set index ready to run: its base code and its terms of the controller and plant.
 struct SweepLaneSeed {
@@ -15,6 +17,7 @@ struct SweepLaneSeed {
     double D_End;
 };
 
+// A claim hands out at most this many set indexes; the lanes claim again as often as they need.
 inline constexpr int Seed_Batch_Capacity = 32;
 
 struct SweepSeedBatch {
@@ -22,21 +25,10 @@ struct SweepSeedBatch {
     int count = 0;
 };
 
-// Everything one computation's sweep reads, fixed before the sweep starts, and where it writes.
+// One computation's sweep: what it reads, fixed before any thread starts on it, and where it
+// writes. Each set index is written by the one thread that ran it.
 struct SweepJob {
-    bool mode_q = false;
-    double D_Ext = 0;
-    double P_Factor = 0;
-    double I_Factor = 0;
-    double D_Factor = 0;
-    double maxError = 0;
-    double maxSumError = 0;
-    double Koeff_0 = 0;
-    double f1_Speed_Max = 0;
-    double f1_Power_Q_Max = 0;
-    double inner_area = 0;  // real inner area of the plant, m^2
-    double s0 = 0;          // start integrator of every simulation
-    double D_Ext_Last = 0;  // start diameter of every simulation
+    ComputationInputs in;
 
     // Per set index: -1 when it saturated, else the raw peak-to-peak amplitude (the fallback of
     // an amplitude of exactly 0 to the index below is left to the caller, being sequential).
@@ -53,3 +45,6 @@ struct SweepJob {
 
 // Runs set indexes until claim has none left; uses the widest SIMD units the processor has.
 void run_sweep_lanes(const SweepJob& job);
+
+// The Highway target (HWY_AVX2, HWY_SCALAR, ...) that run_sweep_lanes uses now.
+int64_t sweep_lanes_target();

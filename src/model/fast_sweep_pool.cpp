@@ -1,8 +1,22 @@
 #include "model/fast_sweep_pool.h"
 
-#include <sched.h>
-
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace {
+
+[[noreturn]] void misuse(const char* what)
+{
+    std::fprintf(stderr, "FastSweepPool: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
 
 FastSweepPool::FastSweepPool(unsigned helper_count) : slots_(new WakeSlot[helper_count])
 {
@@ -14,6 +28,9 @@ FastSweepPool::FastSweepPool(unsigned helper_count) : slots_(new WakeSlot[helper
 
 FastSweepPool::~FastSweepPool()
 {
+    if (running_.load(std::memory_order_acquire)) {
+        misuse("destroyed while a run is under way");
+    }
     stopping_.store(true, std::memory_order_release);
     for (unsigned i = 0; i < helper_count(); ++i) {
         slots_[i].run.fetch_add(1, std::memory_order_release);
@@ -26,6 +43,9 @@ FastSweepPool::~FastSweepPool()
 
 void FastSweepPool::start(unsigned helpers, void (*work)(void*), void* context)
 {
+    if (running_.exchange(true, std::memory_order_acq_rel)) {
+        misuse("start while a run is under way (re-entry, or a second thread on one pool)");
+    }
     active_ = std::min(helpers, helper_count());
     work_ = work;
     context_ = context;
@@ -47,7 +67,11 @@ void FastSweepPool::wake_next()
 
 void FastSweepPool::wait()
 {
+    if (!running_.load(std::memory_order_relaxed)) {
+        misuse("wait without a run");
+    }
     wait_until(pending_, [](uint32_t left) { return left == 0; });
+    running_.store(false, std::memory_order_release);
 }
 
 void FastSweepPool::helper_loop(unsigned index)
@@ -70,6 +94,7 @@ void FastSweepPool::helper_loop(unsigned index)
 
 unsigned available_processors()
 {
+#if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
@@ -78,11 +103,12 @@ unsigned available_processors()
             return static_cast<unsigned>(count);
         }
     }
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
 FastSweepPool& fast_sweep_pool()
 {
-    static FastSweepPool pool(available_processors() - 1);
+    thread_local FastSweepPool pool(available_processors() - 1);
     return pool;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Helper threads for the sweep, started once for the life of the process. The thread that
+// Helper threads for the sweep. Each thread that asks for a multi-threaded computation gets a
+// pool of its own, started on its first such computation and kept for the thread's life, so two
+// computations on different threads never share a helper, a buffer or a lock. The thread that
 // asks for work runs its own share and waits for the helpers; nothing is allocated per run.
 
 #include <atomic>
@@ -18,7 +20,8 @@ public:
     unsigned helper_count() const { return static_cast<unsigned>(threads_.size()); }
 
     // Starts work(context) on the first `helpers` helper threads and returns at once; the
-    // caller then does its own share and calls wait(). One run at a time.
+    // caller then does its own share and calls wait(). One run at a time: a start while a run
+    // is under way (a re-entry, or a second thread on this pool) aborts the program.
     void start(unsigned helpers, void (*work)(void*), void* context);
     // Returns when every helper of the run has finished its work.
     void wait();
@@ -34,6 +37,7 @@ private:
     void wake_next();
     void helper_loop(unsigned index);
 
+    std::atomic<bool> running_{false};
     uint32_t run_ = 0;
     unsigned active_ = 0;
     std::atomic<unsigned> next_to_wake_{0};
@@ -44,6 +48,14 @@ private:
     std::unique_ptr<WakeSlot[]> slots_;
     std::vector<std::thread> threads_;
 };
+
+// A short pause in a spin loop, where the processor has one.
+inline void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // Waits until done(word) holds. The waits of a computation are short, so it first spins a
 // little; then it sleeps on the word, so that a thread whose partner was descheduled on a
@@ -56,9 +68,7 @@ void wait_until(const std::atomic<T>& word, Done done)
         if (done(word.load(std::memory_order_acquire))) {
             return;
         }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        cpu_relax();
     }
     for (T seen = word.load(std::memory_order_acquire); !done(seen);
          seen = word.load(std::memory_order_acquire)) {
@@ -70,6 +80,6 @@ void wait_until(const std::atomic<T>& word, Done done)
 // hardware concurrency; at least 1.
 unsigned available_processors();
 
-// The process-wide pool, with one helper per available processor beyond the caller's own;
-// created on first use.
+// The calling thread's pool, with one helper per available processor beyond the caller's own;
+// created on the thread's first call.
 FastSweepPool& fast_sweep_pool();

@@ -4,8 +4,7 @@
 
 double pid_Controller(ProcessState& ps, double setPoint, double processValue, uint32_t& Sign)
 {
-    // A base code at either end leaves the controller nothing to move.
-    if (ps.Limit_Out <= 0 || ps.Limit_Out >= Full_Scale) {
+    if (!controller_acts(ps.Limit_Out)) {
         Sign = 1;
         return 0;
     }

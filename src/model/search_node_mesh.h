@@ -6,7 +6,3 @@
 // false, touching nothing, when a full redraw is still pending (Redraw_Sign); true when
 // it ran (the caller then enables the export).
 bool Search_Node_Mesh(ProcessState& ps);
-
-// The straightforward computation, one set index after the other; the reference that
-// every faster implementation must match bit for bit.
-bool Search_Node_Mesh_Reference(ProcessState& ps);

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/computation_inputs.h"
 #include "model/process_state.h"
 
 // First stage of the computation: from the nominal plant, the actuator code of every set
@@ -6,7 +7,15 @@
 // and the diameter characteristic at the operating point (data_Point_Out).
 void steady_state_characteristics(ProcessState& ps);
 
-// The same for the indexes [begin, end) only: both loops over the range, the second one
-// from index 1 on; element 0 of data_Point_Out is left to the caller (it copies element 1).
-// Each index depends on nothing but the parameters, so ranges can be done in any order.
-void steady_state_range(ProcessState& ps, int begin, int end);
+// The three arrays the stage fills.
+struct SteadyStateArrays {
+    double* Kx_out;
+    double* Ky_out;
+    double* Out;
+};
+SteadyStateArrays steady_state_arrays(ProcessState& ps);
+
+// The stage for the indexes [begin, end) only: both loops over the range, the second one
+// from index 1 on; element 0 of Out is left to the caller (it copies element 1). Each index
+// depends on nothing but the parameters among the inputs, so ranges can be done in any order and on any thread.
+void steady_state_range(const ComputationInputs& in, const SteadyStateArrays& out, int begin, int end);

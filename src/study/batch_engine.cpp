@@ -1,6 +1,6 @@
 #include "study/batch_engine.h"
 
-#include <sched.h>
+#include "model/fast_sweep_pool.h"
 
 BatchEngine::BatchEngine(unsigned workers)
 {
@@ -93,16 +93,4 @@ void BatchEngine::worker_loop(unsigned worker)
     }
 }
 
-unsigned available_workers()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) {
-            return static_cast<unsigned>(count);
-        }
-    }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware > 0 ? hardware : 1;
-}
+unsigned available_workers() { return available_processors(); }

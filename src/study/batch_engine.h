@@ -59,5 +59,5 @@ private:
     bool quit_ = false;
 };
 
-// Processors this process may run on.
+// Workers by default: every processor this process may run on (the affinity mask included).
 unsigned available_workers();

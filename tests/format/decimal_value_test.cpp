@@ -15,11 +15,11 @@
 #include "ui/format/number_format.h"
 
 // Readable failure messages.
-void PrintTo(const DecimalValue& value, std::ostream* out) { *out << value.toAscii(); }
+void PrintTo(const DecimalValue& value, std::ostream* out) { *out << value.to_ascii(); }
 
 namespace {
 
-DecimalValue dec(std::string_view text) { return DecimalValue::fromAscii(text); }
+DecimalValue dec(std::string_view text) { return DecimalValue::from_ascii(text); }
 
 std::optional<DecimalValue> parse(const QString& text, const char* locale_name = "en_US")
 {
@@ -30,16 +30,16 @@ std::optional<DecimalValue> parse(const QString& text, const char* locale_name =
 
 TEST(DecimalValue, HoldsEveryDigitOfItsText)
 {
-    EXPECT_EQ(dec("12.345678901234600").toAscii(), "12.3456789012346");
-    EXPECT_EQ(dec("80.000000000000000").toAscii(), "80");
-    EXPECT_EQ(dec("-000.0100").toAscii(), "-0.01");
-    EXPECT_EQ(dec("4999.999999999999999").toAscii(), "4999.999999999999999");
-    EXPECT_EQ(dec("0.000000000000000001").toAscii(), "0.000000000000000001");
-    EXPECT_EQ(dec("1200").toAscii(), "1200");
-    EXPECT_EQ(dec("-0.000").toAscii(), "0");
-    EXPECT_EQ(dec(".5").toAscii(), "0.5");
-    EXPECT_EQ(dec("+7.").toAscii(), "7");
-    EXPECT_EQ(DecimalValue().toAscii(), "0");
+    EXPECT_EQ(dec("12.345678901234600").to_ascii(), "12.3456789012346");
+    EXPECT_EQ(dec("80.000000000000000").to_ascii(), "80");
+    EXPECT_EQ(dec("-000.0100").to_ascii(), "-0.01");
+    EXPECT_EQ(dec("4999.999999999999999").to_ascii(), "4999.999999999999999");
+    EXPECT_EQ(dec("0.000000000000000001").to_ascii(), "0.000000000000000001");
+    EXPECT_EQ(dec("1200").to_ascii(), "1200");
+    EXPECT_EQ(dec("-0.000").to_ascii(), "0");
+    EXPECT_EQ(dec(".5").to_ascii(), "0.5");
+    EXPECT_EQ(dec("+7.").to_ascii(), "7");
+    EXPECT_EQ(DecimalValue().to_ascii(), "0");
 }
 
 TEST(DecimalValue, StepsAddUpExactly)
@@ -49,27 +49,27 @@ TEST(DecimalValue, StepsAddUpExactly)
     for (int i = 0; i < 100; ++i)
         value = value + hundredth;
     EXPECT_EQ(value, dec("1"));
-    EXPECT_EQ(value.toAscii(), "1");
-    EXPECT_EQ(value.toDouble(), 1.0);
+    EXPECT_EQ(value.to_ascii(), "1");
+    EXPECT_EQ(value.to_double(), 1.0);
 
     for (int i = 0; i < 100; ++i)
         value = value - hundredth;
     EXPECT_EQ(value, DecimalValue());
-    EXPECT_EQ(value.toText(2, QLocale::c()), "0.00");
+    EXPECT_EQ(value.to_text(2, QLocale::c()), "0.00");
 
     DecimalValue tenths = dec("-0.3");
     for (int i = 0; i < 10; ++i)
         tenths = tenths + dec("0.1");
-    EXPECT_EQ(tenths.toAscii(), "0.7");
+    EXPECT_EQ(tenths.to_ascii(), "0.7");
 
-    EXPECT_EQ((dec("0.05") - dec("0.1")).toAscii(), "-0.05");
-    EXPECT_EQ((dec("-0.05") + dec("0.1")).toAscii(), "0.05");
-    EXPECT_EQ((dec("-1.5") - dec("2.25")).toAscii(), "-3.75");
-    EXPECT_EQ((dec("999.99") + dec("0.01")).toAscii(), "1000");
-    EXPECT_EQ((dec("1000") - dec("0.000000000000001")).toAscii(), "999.999999999999999");
+    EXPECT_EQ((dec("0.05") - dec("0.1")).to_ascii(), "-0.05");
+    EXPECT_EQ((dec("-0.05") + dec("0.1")).to_ascii(), "0.05");
+    EXPECT_EQ((dec("-1.5") - dec("2.25")).to_ascii(), "-3.75");
+    EXPECT_EQ((dec("999.99") + dec("0.01")).to_ascii(), "1000");
+    EXPECT_EQ((dec("1000") - dec("0.000000000000001")).to_ascii(), "999.999999999999999");
     EXPECT_EQ((dec("12.345678901234600") - dec("12.3456789012346")), DecimalValue());
-    EXPECT_EQ((-dec("2.5")).toAscii(), "-2.5");
-    EXPECT_EQ((-DecimalValue()).toAscii(), "0");
+    EXPECT_EQ((-dec("2.5")).to_ascii(), "-2.5");
+    EXPECT_EQ((-DecimalValue()).to_ascii(), "0");
 }
 
 TEST(DecimalValue, ComparesNumerically)
@@ -98,7 +98,7 @@ TEST(DecimalValue, ClampsToItsRange)
     EXPECT_EQ(dec("-3").clamped(min, max), min);
     EXPECT_EQ(dec("0.0999999").clamped(min, max), min);
     EXPECT_EQ(dec("0.1").clamped(min, max), min);
-    EXPECT_EQ(dec("12.345").clamped(min, max).toAscii(), "12.345");
+    EXPECT_EQ(dec("12.345").clamped(min, max).to_ascii(), "12.345");
     EXPECT_EQ(dec("5000").clamped(dec("0"), dec("4999")), dec("4999"));
 }
 
@@ -133,21 +133,21 @@ TEST(DecimalValue, RejectsWhatIsNotANumber)
 
 TEST(DecimalValue, ConvertsToTheNearestDouble)
 {
-    EXPECT_EQ(dec("3.59").toDouble(), 3.59);
-    EXPECT_EQ(dec("0.1").toDouble(), 0.1);
-    EXPECT_EQ(dec("-12.345678901234600").toDouble(), -12.3456789012346);
-    EXPECT_EQ(dec("4999").toDouble(), 4999.0);
-    EXPECT_EQ(dec("0").toDouble(), 0.0);
-    EXPECT_FALSE(std::signbit(dec("-0").toDouble()));
+    EXPECT_EQ(dec("3.59").to_double(), 3.59);
+    EXPECT_EQ(dec("0.1").to_double(), 0.1);
+    EXPECT_EQ(dec("-12.345678901234600").to_double(), -12.3456789012346);
+    EXPECT_EQ(dec("4999").to_double(), 4999.0);
+    EXPECT_EQ(dec("0").to_double(), 0.0);
+    EXPECT_FALSE(std::signbit(dec("-0").to_double()));
     // Halfway between two doubles goes to the even one; a hair above goes up.
-    EXPECT_EQ(dec("9007199254740993").toDouble(), 9007199254740992.0);
-    EXPECT_EQ(dec("9007199254740995").toDouble(), 9007199254740996.0);
-    EXPECT_EQ(dec("9007199254740993.0000000000000000000001").toDouble(), 9007199254740994.0);
+    EXPECT_EQ(dec("9007199254740993").to_double(), 9007199254740992.0);
+    EXPECT_EQ(dec("9007199254740995").to_double(), 9007199254740996.0);
+    EXPECT_EQ(dec("9007199254740993.0000000000000000000001").to_double(), 9007199254740994.0);
     // Beyond the doubles.
     const std::string zeros(400, '0');
-    EXPECT_EQ(dec(std::string("1").append(zeros)).toDouble(), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(dec(std::string("-1").append(zeros)).toDouble(), -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(dec(std::string("0.").append(zeros).append("1")).toDouble(), 0.0);
+    EXPECT_EQ(dec(std::string("1").append(zeros)).to_double(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(dec(std::string("-1").append(zeros)).to_double(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(dec(std::string("0.").append(zeros).append("1")).to_double(), 0.0);
 }
 
 TEST(DecimalValue, ShortestAndExactTextsOfRandomDoublesComeBack)
@@ -160,73 +160,73 @@ TEST(DecimalValue, ShortestAndExactTextsOfRandomDoublesComeBack)
         } while (!std::isfinite(v));
         char buffer[1500];  // 309 integer digits and 1074 decimals
         const auto shortest = std::to_chars(std::begin(buffer), std::end(buffer), v, std::chars_format::fixed);
-        ASSERT_EQ(dec(std::string_view(buffer, static_cast<std::size_t>(shortest.ptr - buffer))).toDouble(), v);
+        ASSERT_EQ(dec(std::string_view(buffer, static_cast<std::size_t>(shortest.ptr - buffer))).to_double(), v);
         // Every digit of the binary value (up to 1074 decimals).
         const auto exact = std::to_chars(std::begin(buffer), std::end(buffer), v, std::chars_format::fixed, 1074);
         ASSERT_EQ(exact.ec, std::errc());
-        ASSERT_EQ(dec(std::string_view(buffer, static_cast<std::size_t>(exact.ptr - buffer))).toDouble(), v);
+        ASSERT_EQ(dec(std::string_view(buffer, static_cast<std::size_t>(exact.ptr - buffer))).to_double(), v);
     }
 }
 
 TEST(DecimalValue, ShowsRoundedHalfAwayFromZeroFromAllDigits)
 {
     const QLocale c = QLocale::c();
-    EXPECT_EQ(dec("0.125").toText(2, c), "0.13");
-    EXPECT_EQ(dec("-0.125").toText(2, c), "-0.13");
-    EXPECT_EQ(dec("2.675").toText(2, c), "2.68");
-    EXPECT_EQ(dec("0.005").toText(2, c), "0.01");
-    EXPECT_EQ(dec("0.0049999999999999999").toText(2, c), "0.00");
-    EXPECT_EQ(dec("-0.004").toText(2, c), "0.00");
-    EXPECT_EQ(dec("99.995").toText(2, c), "100.00");
-    EXPECT_EQ(dec("0.5").toText(0, c), "1");
-    EXPECT_EQ(dec("4999").toText(0, c), "4999");
-    EXPECT_EQ(dec("80").toText(15, c), "80.000000000000000");
-    EXPECT_EQ(dec("12.3456789012346").toText(15, c), "12.345678901234600");
-    EXPECT_EQ(DecimalValue().toText(1, c), "0.0");
+    EXPECT_EQ(dec("0.125").to_text(2, c), "0.13");
+    EXPECT_EQ(dec("-0.125").to_text(2, c), "-0.13");
+    EXPECT_EQ(dec("2.675").to_text(2, c), "2.68");
+    EXPECT_EQ(dec("0.005").to_text(2, c), "0.01");
+    EXPECT_EQ(dec("0.0049999999999999999").to_text(2, c), "0.00");
+    EXPECT_EQ(dec("-0.004").to_text(2, c), "0.00");
+    EXPECT_EQ(dec("99.995").to_text(2, c), "100.00");
+    EXPECT_EQ(dec("0.5").to_text(0, c), "1");
+    EXPECT_EQ(dec("4999").to_text(0, c), "4999");
+    EXPECT_EQ(dec("80").to_text(15, c), "80.000000000000000");
+    EXPECT_EQ(dec("12.3456789012346").to_text(15, c), "12.345678901234600");
+    EXPECT_EQ(DecimalValue().to_text(1, c), "0.0");
     // All digits count, not only fifteen of them.
-    EXPECT_EQ(dec("1.23456789012345678").toText(15, c), "1.234567890123457");
+    EXPECT_EQ(dec("1.23456789012345678").to_text(15, c), "1.234567890123457");
     EXPECT_EQ(render_number("{0:F15}", 1.23456789012345678, {}), "1.234567890123460");
-    EXPECT_EQ(dec("1000.0000000000000000005").toText(18, c), "1000.000000000000000001");
-    EXPECT_EQ(dec("1000.00000000000000000049").toText(18, c), "1000.000000000000000000");
+    EXPECT_EQ(dec("1000.0000000000000000005").to_text(18, c), "1000.000000000000000001");
+    EXPECT_EQ(dec("1000.00000000000000000049").to_text(18, c), "1000.000000000000000000");
 }
 
 TEST(DecimalValue, CommaLocaleRoundTripsTheFormattedTexts)
 {
     const LocaleGuard german(QLocale("de_DE"));
-    EXPECT_EQ(dec("3.6").toText(2, QLocale()), "3,60");
-    EXPECT_EQ(dec("-1.5").toText(1, QLocale()), "-1,5");
+    EXPECT_EQ(dec("3.6").to_text(2, QLocale()), "3,60");
+    EXPECT_EQ(dec("-1.5").to_text(1, QLocale()), "-1,5");
 
-    const QString written = formatNumber("{0:F2}", 3.6);
+    const QString written = format_number("{0:F2}", 3.6);
     const auto read = DecimalValue::parse(written, QLocale());
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, dec("3.6"));
-    EXPECT_EQ(read->toDouble(), 3.6);
+    EXPECT_EQ(read->to_double(), 3.6);
 
     // F15 text comes back as the double's 15 most significant digits.
-    const auto loaded = DecimalValue::parse(formatNumber("{0:F15}", 12.345678901234567), QLocale());
+    const auto loaded = DecimalValue::parse(format_number("{0:F15}", 12.345678901234567), QLocale());
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(*loaded, dec("12.3456789012346"));
-    EXPECT_EQ(loaded->toDouble(), 12.3456789012346);
+    EXPECT_EQ(loaded->to_double(), 12.3456789012346);
 
-    EXPECT_FALSE(DecimalValue::parse(formatNumber("{0:F5}", std::nan("")), QLocale()).has_value());
+    EXPECT_FALSE(DecimalValue::parse(format_number("{0:F5}", std::nan("")), QLocale()).has_value());
 }
 
 TEST(DecimalValue, SwedishMinusSign)
 {
-    EXPECT_EQ(dec("-1.25").toText(1, QLocale("sv_SE")), "\u22121,3");
-    EXPECT_EQ(dec("-0.04").toText(1, QLocale("sv_SE")), "0,0");
+    EXPECT_EQ(dec("-1.25").to_text(1, QLocale("sv_SE")), "\u22121,3");
+    EXPECT_EQ(dec("-0.04").to_text(1, QLocale("sv_SE")), "0,0");
 }
 
 #ifndef QT_NO_DEBUG
 TEST(DecimalValueDeathTest, BadLiteralFailsLoudly)
 {
-    EXPECT_DEATH(DecimalValue::fromAscii("1,5"), "not a decimal literal");
-    EXPECT_DEATH(DecimalValue::fromAscii(""), "not a decimal literal");
+    EXPECT_DEATH(DecimalValue::from_ascii("1,5"), "not a decimal literal");
+    EXPECT_DEATH(DecimalValue::from_ascii(""), "not a decimal literal");
 }
 #else
 TEST(DecimalValue, BadLiteralGivesZero)
 {
-    EXPECT_EQ(DecimalValue::fromAscii("1,5"), DecimalValue());
-    EXPECT_EQ(DecimalValue::fromAscii("."), DecimalValue());
+    EXPECT_EQ(DecimalValue::from_ascii("1,5"), DecimalValue());
+    EXPECT_EQ(DecimalValue::from_ascii("."), DecimalValue());
 }
 #endif

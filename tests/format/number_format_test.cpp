@@ -166,22 +166,22 @@ TEST(NumberFormat, NonFiniteValuesAreTheLocaleWordsInsideTheText)
 TEST(NumberFormat, CommaLocale)
 {
     const LocaleGuard german(QLocale("de_DE"));
-    EXPECT_EQ(formatNumber("{0:E3}", 1234.5), "1,235E+003");
-    EXPECT_EQ(formatNumber("{0:F2}", 3.6), "3,60");
-    EXPECT_EQ(formatNumber("Error, mm: {0:E3}", -0.00123), "Error, mm: -1,230E-003");
-    EXPECT_EQ(formatNumber("{0:F0}", uint32_t{4095}), "4095");
-    EXPECT_EQ(formatNumber("{0:F0}", int32_t{-12}), "-12");
-    EXPECT_EQ(formatNumber("{0:F5}", NaN), QLocale().toString(NaN));
+    EXPECT_EQ(format_number("{0:E3}", 1234.5), "1,235E+003");
+    EXPECT_EQ(format_number("{0:F2}", 3.6), "3,60");
+    EXPECT_EQ(format_number("Error, mm: {0:E3}", -0.00123), "Error, mm: -1,230E-003");
+    EXPECT_EQ(format_number("{0:F0}", uint32_t{4095}), "4095");
+    EXPECT_EQ(format_number("{0:F0}", int32_t{-12}), "-12");
+    EXPECT_EQ(format_number("{0:F5}", NaN), QLocale().toString(NaN));
 }
 
 TEST(NumberFormat, SignsAndWordsComeFromTheCurrentLocale)
 {
     // Swedish writes minus as U+2212, also in the exponent and before the infinity word.
     const LocaleGuard swedish(QLocale("sv_SE"));
-    EXPECT_EQ(formatNumber("{0:F1}", -1.25), "\u22121,3");
-    EXPECT_EQ(formatNumber("{0:E3}", 0.00123), "1,230E\u2212003");
-    EXPECT_EQ(formatNumber("{0:E0}", 5e10), "5E+010");
-    EXPECT_EQ(formatNumber("{0:F2}", -Infinity), "\u2212inf");
+    EXPECT_EQ(format_number("{0:F1}", -1.25), "\u22121,3");
+    EXPECT_EQ(format_number("{0:E3}", 0.00123), "1,230E\u2212003");
+    EXPECT_EQ(format_number("{0:E0}", 5e10), "5E+010");
+    EXPECT_EQ(format_number("{0:F2}", -Infinity), "\u2212inf");
     const NumberLocale swedish_words = number_locale(QLocale());
     EXPECT_EQ(swedish_words.decimal_point, ",");
     EXPECT_EQ(swedish_words.minus_sign, "\u2212");
@@ -192,10 +192,10 @@ TEST(NumberFormat, CurrentLocaleIsReadAtEachCall)
 {
     {
         const LocaleGuard english(QLocale("en_US"));
-        EXPECT_EQ(formatNumber("{0:F2}", 3.6), "3.60");
+        EXPECT_EQ(format_number("{0:F2}", 3.6), "3.60");
     }
     const LocaleGuard french(QLocale("fr_FR"));
-    EXPECT_EQ(formatNumber("{0:F2}", 3.6), "3,60");
+    EXPECT_EQ(format_number("{0:F2}", 3.6), "3,60");
 }
 
 // A format text that is not one of the supported forms is a programming error.

@@ -17,17 +17,20 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "allocation_counter.h"
-#include "bench_states.h"
-#include "model/derived_values.h"
 #include "model/closed_loop.h"
+#include "model/derived_values.h"
 #include "model/fast_sweep.h"
 #include "model/fast_sweep_lanes.h"
+#include "model/fast_sweep_pool.h"
 #include "model/pid_controller.h"
 #include "model/search_node_mesh.h"
+#include "model/search_node_mesh_reference.h"
 #include "model/steady_state.h"
+#include "support/model_sets.h"
 
 namespace {
 
@@ -143,17 +146,6 @@ void expect_same_as_reference(const ProcessState& initial, const std::string& wh
     }
 }
 
-std::unique_ptr<ProcessState> bench_set(bool mode_q)
-{
-    auto ps = std::make_unique<ProcessState>();
-    if (mode_q) {
-        load_q_actuated_set(*ps);
-    } else {
-        load_v_actuated_set(*ps);
-    }
-    return ps;
-}
-
 void derive(ProcessState& ps)
 {
     ps.Power_Q_Max = power_q_max(ps.Weigth, ps.Density);
@@ -164,7 +156,7 @@ void derive(ProcessState& ps)
 TEST(FastSweep, BenchmarkSetsMatchOnEveryThreadCount)
 {
     for (const bool mode_q : {false, true}) {
-        expect_same_as_reference(*bench_set(mode_q), mode_q ? "Q-actuated set" : "V-actuated set");
+        expect_same_as_reference(*bench_plant(mode_q), mode_q ? "Q-actuated set" : "V-actuated set");
     }
 }
 
@@ -172,7 +164,7 @@ TEST(FastSweep, BenchmarkSetsMatchOnEveryThreadCount)
 TEST(FastSweep, EverySimdTargetMatches)
 {
     for (const bool mode_q : {false, true}) {
-        auto initial = bench_set(mode_q);
+        auto initial = bench_plant(mode_q);
         initial->D_Ext_Last = 3.55;
         initial->sumError = 0.01;
         initial->pid_out_msk = 0.5;
@@ -180,6 +172,7 @@ TEST(FastSweep, EverySimdTargetMatches)
         Search_Node_Mesh_Reference(*expected);
         for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
             hwy::SetSupportedTargetsForTest(target);
+            EXPECT_EQ(sweep_lanes_target(), target) << hwy::TargetName(target);
             for (const unsigned threads : {1u, fast_sweep_default_threads()}) {
                 auto fast = copy_of(*initial);
                 Search_Node_Mesh_Fast(*fast, threads);
@@ -194,7 +187,7 @@ TEST(FastSweep, EverySimdTargetMatches)
 
 TEST(FastSweep, ComputationAllocatesNothing)
 {
-    auto initial = bench_set(false);
+    auto initial = bench_plant(false);
     auto ps = copy_of(*initial);
     Search_Node_Mesh_Fast(*ps, fast_sweep_default_threads());  // the helper threads start once
     for (const unsigned threads : {1u, fast_sweep_default_threads()}) {
@@ -207,7 +200,7 @@ TEST(FastSweep, ComputationAllocatesNothing)
 
 TEST(FastSweep, PendingRedrawTouchesNothing)
 {
-    auto initial = bench_set(false);
+    auto initial = bench_plant(false);
     initial->Redraw_Sign = true;
     initial->Run_Calc = 1;
     auto fast = copy_of(*initial);
@@ -219,13 +212,80 @@ TEST(FastSweep, PendingRedrawTouchesNothing)
 
 TEST(FastSweep, WindowEntryPointIsTheFastComputation)
 {
-    auto initial = bench_set(true);
+    auto initial = bench_plant(true);
     auto expected = copy_of(*initial);
     auto actual = copy_of(*initial);
     ASSERT_TRUE(Search_Node_Mesh_Reference(*expected));
     ASSERT_TRUE(Search_Node_Mesh(*actual));
     EXPECT_EQ(differences(*expected, *actual), "");
 }
+
+// Computations on different threads share nothing: two threads compute records of their own
+// on one thread each, and two more on several threads with helpers of their own, all at once and
+// over and over; every result must be the reference's.
+TEST(FastSweep, ComputationsOnSeveralThreadsAtOnceStayApart)
+{
+#ifdef DC_FAST_SWEEP_FEW_CASES
+    constexpr int Rounds = 2;
+#else
+    constexpr int Rounds = 6;
+#endif
+    struct Case {
+        std::unique_ptr<ProcessState> initial;
+        std::unique_ptr<ProcessState> expected;
+    };
+    std::vector<Case> cases;
+    for (const bool mode_q : {false, true}) {
+        auto initial = bench_plant(mode_q);
+        initial->D_Ext_Last = mode_q ? 3.55 : 3.62;
+        auto expected = copy_of(*initial);
+        Search_Node_Mesh_Reference(*expected);
+        cases.push_back({std::move(initial), std::move(expected)});
+    }
+    std::vector<std::string> failures(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < failures.size(); ++t) {
+        threads.emplace_back([&, t] {
+            const Case& c = cases[t % 2];
+            const unsigned count = t < 2 ? 1 : 3;
+            for (int round = 0; round < Rounds && failures[t].empty(); ++round) {
+                auto ps = copy_of(*c.initial);
+                Search_Node_Mesh_Fast(*ps, count);
+                failures[t] = differences(*c.expected, *ps);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (size_t t = 0; t < failures.size(); ++t) {
+        EXPECT_EQ(failures[t], "") << "thread " << t;
+    }
+}
+
+// A pool runs one thing at a time: a second start while a run is under way is a fault of the
+// program and stops it at once.
+TEST(FastSweepPoolDeathTest, StartDuringARunAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            FastSweepPool pool(1);
+            std::atomic<bool> never{false};
+            pool.start(1, [](void* flag) { wait_until(*static_cast<std::atomic<bool>*>(flag), [](bool set) { return set; }); }, &never);
+            pool.start(1, [](void*) {}, nullptr);
+        },
+        "start while a run is under way");
+}
+
+#ifdef HWY_COMPILE_ONLY_SCALAR
+// This build has the kernel for Highway's scalar target alone, so every test above ran on it.
+TEST(FastSweep, KernelIsBuiltForTheScalarTargetAlone)
+{
+    EXPECT_EQ(hwy::SupportedAndGeneratedTargets(), std::vector<int64_t>{HWY_SCALAR});
+    EXPECT_EQ(sweep_lanes_target(), HWY_SCALAR);
+}
+#endif
 
 struct EdgeCase {
     const char* name;
@@ -269,35 +329,13 @@ struct SetIndexOutcome {
     double last_output;
 };
 
-SetIndexOutcome straightforward_set_index(ProcessState& ps, int k, CarriedStart start, bool mode_q,
-                                          double inner_area)
+SetIndexOutcome straightforward_set_index(ProcessState& scratch, const ComputationInputs& in, int k)
 {
-    double run[2048];
-    uint32_t saturated = 0;
-    ps.sumError = start.s0;
-    ps.pid_out_msk = start.p0;
-    ps.lastProcessValue = ps.D_Ext_Last;
-    ps.Limit_Out = ps.data_Point_Ky_out[k];
-    ps.temp_1_pid = ps.Limit_Out;
-    const LoopTerms terms = sweep_terms(ps, k);
-    ps.Koeff_1 = terms.Koeff_1;
-    ps.D_End = terms.D_End;
-    for (int s = 1; s <= 2047; ++s) {
-        ps.temp_1_pid = applied_code(ps.temp_1_pid);
-        run[s] = plant_diameter(mode_q, ps.temp_1_pid, terms.g, ps.f1_Speed_Max, ps.f1_Power_Q_Max,
-                                inner_area);
-        ps.temp_1_pid = pid_Controller(ps, ps.D_Ext, run[s], saturated) + ps.Limit_Out;
-        if (saturated != 0) {
-            return {-1, ps.pid_out_msk};
-        }
+    if (!controller_acts(scratch.data_Point_Ky_out[k])) {
+        return {-1, NaN};  // no controller call acts here; the test's claim says the same
     }
-    double lo = run[1024];
-    double hi = run[1024];
-    for (int s = 1025; s <= 2047; ++s) {
-        lo = run[s] < lo ? run[s] : lo;
-        hi = run[s] > hi ? run[s] : hi;
-    }
-    return {hi - lo, ps.pid_out_msk};
+    const double amplitude = run_set_index(scratch, in, k).amplitude;
+    return {amplitude, scratch.pid_out_msk};
 }
 
 struct LaneTestClaims {
@@ -315,80 +353,110 @@ bool claim_for_test(const SweepJob& job, SweepSeedBatch& batch, int wanted)
     batch.count = 0;
     for (int k = first; k < std::min(first + wanted, Full_Scale + 1); ++k) {
         const double base = claims.ps->data_Point_Ky_out[k];
-        if (base <= 0 || base >= Full_Scale) {
+        if (!controller_acts(base)) {
             job.amplitude[k] = -1;
             job.last_output[k] = NaN;  // no controller call acts here
             continue;
         }
-        const LoopTerms terms = sweep_terms(*claims.ps, k);
+        const LoopTerms terms = loop_terms(job.in, k);
         batch.seeds[batch.count++] = {k, base, terms.g, terms.Koeff_1, terms.D_End};
     }
     return true;
 }
 
-// Every lane's amplitude and last controller result against the straightforward run of its
-// set index, on every SIMD target.
+// Every lane's amplitude and last controller result against the straightforward run of its set
+// index (the base codes of ps, the inputs in), on every SIMD target.
+void expect_lanes_match_straightforward(const ProcessState& ps, const ComputationInputs& in, const std::string& what)
+{
+    auto scratch = copy_of(ps);
+    std::vector<SetIndexOutcome> expected(Array_Size);
+    for (int k = 1; k <= Full_Scale; ++k) {
+        expected[k] = straightforward_set_index(*scratch, in, k);
+    }
+    std::vector<double> amplitude(Array_Size);
+    std::vector<double> last_output(Array_Size);
+    SweepJob job;
+    job.in = in;
+    job.amplitude = amplitude.data();
+    job.last_output = last_output.data();
+    job.claim = claim_for_test;
+    for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        LaneTestClaims claims{&ps};
+        job.claim_context = &claims;
+        std::fill(amplitude.begin(), amplitude.end(), 0.0);
+        std::fill(last_output.begin(), last_output.end(), 0.0);
+        run_sweep_lanes(job);
+        int shown = 0;
+        for (int k = 1; k <= Full_Scale && shown < 3; ++k) {
+            if (!same_bits(expected[k].amplitude, amplitude[k]) ||
+                !same_bits(expected[k].last_output, last_output[k])) {
+                ADD_FAILURE() << hwy::TargetName(target) << ", " << what << ", k " << k << ": amplitude "
+                              << expected[k].amplitude << " vs " << amplitude[k] << ", output "
+                              << expected[k].last_output << " vs " << last_output[k];
+                ++shown;
+            }
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(FastSweepLanes, EveryLaneEndsWithTheStraightforwardBits)
 {
     for (const int set : Lane_Test_Sets) {
-        auto ps = set < 0 ? bench_set(set == -1) : random_set(set);
+        auto ps = set < 0 ? bench_plant(set == -1) : random_set(set);
         ps->Select_Graph |= Pid_On;
         ps->D_Ext_Last = ps->D_Ext * 0.98;
         ps->sumError = 0.003;
         steady_state_characteristics(*ps);
-        const CarriedStart start = prepare_closed_loop(*ps);
-        const bool mode_q = (ps->Select_Graph & Mode_Q) != 0;
-        const double inner_area = real_inner_area(*ps);
-
-        std::vector<double> amplitude(Array_Size);
-        std::vector<double> last_output(Array_Size);
-        SweepJob job;
-        job.mode_q = mode_q;
-        job.D_Ext = ps->D_Ext;
-        job.P_Factor = ps->P_Factor;
-        job.I_Factor = ps->I_Factor;
-        job.D_Factor = ps->D_Factor;
-        job.maxError = ps->maxError;
-        job.maxSumError = ps->maxSumError;
-        job.Koeff_0 = ps->Koeff_0;
-        job.f1_Speed_Max = ps->f1_Speed_Max;
-        job.f1_Power_Q_Max = ps->f1_Power_Q_Max;
-        job.inner_area = inner_area;
-        job.s0 = start.s0;
-        job.D_Ext_Last = ps->D_Ext_Last;
-        job.amplitude = amplitude.data();
-        job.last_output = last_output.data();
-        job.claim = claim_for_test;
-
-        auto scratch = copy_of(*ps);
-        std::vector<SetIndexOutcome> expected(Array_Size);
-        for (int k = 1; k <= Full_Scale; ++k) {
-            const double base = ps->data_Point_Ky_out[k];
-            expected[k] = base <= 0 || base >= Full_Scale
-                              ? SetIndexOutcome{-1, NaN}
-                              : straightforward_set_index(*scratch, k, start, mode_q, inner_area);
-        }
-        for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
-            hwy::SetSupportedTargetsForTest(target);
-            LaneTestClaims claims{ps.get()};
-            job.claim_context = &claims;
-            std::fill(amplitude.begin(), amplitude.end(), 0.0);
-            std::fill(last_output.begin(), last_output.end(), 0.0);
-            run_sweep_lanes(job);
-            int shown = 0;
-            for (int k = 1; k <= Full_Scale && shown < 3; ++k) {
-                if (!same_bits(expected[k].amplitude, amplitude[k]) ||
-                    !same_bits(expected[k].last_output, last_output[k])) {
-                    ADD_FAILURE() << hwy::TargetName(target) << ", set " << set << ", k " << k
-                                  << ": amplitude " << expected[k].amplitude << " vs " << amplitude[k]
-                                  << ", output " << expected[k].last_output << " vs "
-                                  << last_output[k];
-                    ++shown;
-                }
-            }
-        }
-        hwy::SetSupportedTargetsForTest(0);
+        const ComputationInputs in = prepare_closed_loop(*ps);
+        expect_lanes_match_straightforward(*ps, in, "set " + std::to_string(set));
     }
+}
+
+// A code that lands exactly on n + 0.5, which no sweep of a real plant meets: with Mark 0 the
+// V-actuated scheduling factor is exactly 1 (Koeff_1 0, D_End the square root of Koeff_0), and with
+// Kp = Kd = 0 and Ki 1 the integrator, clamped at 2047.5, is the whole output. A product that
+// stays too thick drives it there during the noise window, so the next code is base + 2047.5
+// from then on, and rounding it half up or half down moves the smallest diameter of the window.
+TEST(FastSweepLanes, CodeOnAnExactHalfRoundsUp)
+{
+    constexpr double Base = 1000;
+    auto ps = std::make_unique<ProcessState>();
+    ps->Select_Graph = Pid_On;
+    ps->D_Ext = 1.5;
+    ps->I_Factor = 1;
+    ps->maxSumError = 2047.5 / ps->I_Factor;
+    ps->Koeff_0 = 1e-6;
+    ps->D_Ext_Last = 3;
+    for (int k = 990; k <= 1010; ++k) {
+        ps->data_Point_Ky_out[k] = Base;  // the other set indexes have code 0 and saturate at once
+    }
+    ComputationInputs in;
+    in.pid_on = true;
+    in.Power_Q_Max = 1;
+    in.Speed_Max = 1;
+    in.Koeff_0 = ps->Koeff_0;
+    in.f1_Speed_Max = 1.0 / Full_Scale;
+    in.f1_Power_Q_Max = 0.0126 / Full_Scale / 1000;
+    in.D_Ext = ps->D_Ext;
+    in.I_Factor = ps->I_Factor;
+    in.maxSumError = ps->maxSumError;
+    in.D_Ext_Last = ps->D_Ext_Last;
+
+    // The case does what it is for: the straightforward run ends on the half, rounded up, after a
+    // diameter of the window that came before it.
+    auto scratch = copy_of(*ps);
+    const SetIndexRun run = run_set_index(*scratch, in, 1000);
+    ASSERT_EQ(run.steps, 2047);
+    EXPECT_EQ(scratch->temp_1_pid, Base + 2047.5);
+    const double g = loop_terms(in, 1000).g;
+    const double rounded_up = plant_diameter(false, Base + 2048, g, in.f1_Speed_Max, in.f1_Power_Q_Max, 0);
+    EXPECT_EQ(bits(scratch->data_Point_Kz_out[2047]), bits(rounded_up));
+    EXPECT_GT(scratch->data_Point_Kz_out[1024], rounded_up);
+    EXPECT_EQ(bits(run.amplitude), bits(scratch->data_Point_Kz_out[1024] - rounded_up));
+
+    expect_lanes_match_straightforward(*ps, in, "code on a half");
 }
 
 class FastSweepEdgeCase : public ::testing::TestWithParam<EdgeCase> {};
@@ -398,7 +466,7 @@ TEST_P(FastSweepEdgeCase, MatchesInBothModesWithAndWithoutController)
     const EdgeCase& edge = GetParam();
     for (const bool mode_q : {false, true}) {
         for (const bool pid_on : {true, false}) {
-            auto ps = bench_set(mode_q);
+            auto ps = bench_plant(mode_q);
             edge.change(*ps);
             ps->Select_Graph = (mode_q ? Mode_Q : 0) | (pid_on ? Pid_On : 0);
             expect_same_as_reference(*ps, std::string(edge.name) + (mode_q ? ", Q" : ", V") +

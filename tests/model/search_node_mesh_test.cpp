@@ -7,7 +7,8 @@
 #include <string>
 
 #include "model/search_node_mesh.h"
-#include "model_fixtures.h"
+#include "model/search_node_mesh_reference.h"
+#include "support/model_sets.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/steady_state.h"
-#include "model_fixtures.h"
+#include "support/model_sets.h"
 
 namespace {
 
@@ -14,10 +14,14 @@ constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf_value = std::numeric_limits<double>::infinity();
 
 // Codes and errors worked out by hand from the formulas, outside this code base, for the
-// benchmark plant. Exchanging the two radius factors moves every error in its last bits and,
-// at set index 2825 of the Q-actuated mode, the code itself (to 2236).
+// benchmark plant and, where D_Int is 1, the same plant with a thicker wall. The error depends on
+// the nominal inner radius alone, so it pins that radius's factor in its last bits. Exchanging the
+// factors of the outer and the inner radius in the ring area moves no error, only a code whose
+// exact value lies within a hair of a half: at set index 2825 of the Q-actuated mode (to 2236) and,
+// independently, at set index 3423 of the thick-walled V-actuated plant (to 1944).
 struct ReferencePoint {
     bool mode_q;
+    double D_Int;
     int k;
     double code;
     double error;
@@ -25,7 +29,7 @@ struct ReferencePoint {
 
 void PrintTo(const ReferencePoint& p, std::ostream* os)
 {
-    *os << (p.mode_q ? "Q-actuated" : "V-actuated") << " set index " << p.k;
+    *os << (p.mode_q ? "Q-actuated" : "V-actuated") << " D_Int " << p.D_Int << " set index " << p.k;
 }
 
 class SteadyStateReference : public ::testing::TestWithParam<ReferencePoint> {};
@@ -34,6 +38,7 @@ TEST_P(SteadyStateReference, MatchesHandEvaluatedFormula)
 {
     const ReferencePoint& p = GetParam();
     auto ps = bench_plant(p.mode_q);
+    ps->D_Int = p.D_Int;
     steady_state_characteristics(*ps);
     EXPECT_EQ(ps->data_Point_Ky_out[p.k], p.code);
     EXPECT_EQ(bits(ps->data_Point_Kx_out[p.k]), bits(p.error)) << ps->data_Point_Kx_out[p.k];
@@ -41,15 +46,17 @@ TEST_P(SteadyStateReference, MatchesHandEvaluatedFormula)
 
 INSTANTIATE_TEST_SUITE_P(
     Points, SteadyStateReference,
-    ::testing::Values(ReferencePoint{false, 1000, 758, -0x1.9ab6b57418000p-13},
-                      ReferencePoint{false, 2048, 1552, 0x1.d5d38e34c8000p-14},
-                      ReferencePoint{false, 3000, 2274, -0x1.9ab6b57418000p-13},
-                      ReferencePoint{true, 1000, 792, 0x1.069e7af6c9000p-11},
-                      ReferencePoint{true, 2048, 1621, -0x1.246d4399f2000p-12},
-                      ReferencePoint{true, 2825, 2237, 0x1.23e1bebcda000p-12},
-                      ReferencePoint{true, 3000, 2375, -0x1.824fef2e00000p-16}),
+    ::testing::Values(ReferencePoint{false, 2, 1000, 758, -0x1.9ab6b57418000p-13},
+                      ReferencePoint{false, 2, 2048, 1552, 0x1.d5d38e34c8000p-14},
+                      ReferencePoint{false, 2, 3000, 2274, -0x1.9ab6b57418000p-13},
+                      ReferencePoint{false, 1, 3423, 1943, 0x1.c04be9668e000p-12},
+                      ReferencePoint{true, 2, 1000, 792, 0x1.069e7af6c9000p-11},
+                      ReferencePoint{true, 2, 2048, 1621, -0x1.246d4399f2000p-12},
+                      ReferencePoint{true, 2, 2825, 2237, 0x1.23e1bebcda000p-12},
+                      ReferencePoint{true, 2, 3000, 2375, -0x1.824fef2e00000p-16}),
     [](const auto& info) {
-        return std::string(info.param.mode_q ? "Q" : "V") + "_" + std::to_string(info.param.k);
+        return std::string(info.param.mode_q ? "Q" : "V") + (info.param.D_Int == 2 ? "" : "_thick") + "_" +
+               std::to_string(info.param.k);
     });
 
 TEST(SteadyState, SetIndexZeroHasCodeZeroAndNoError)

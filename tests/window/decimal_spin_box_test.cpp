@@ -18,7 +18,7 @@
 
 namespace {
 
-DecimalValue dec(const char* text) { return DecimalValue::fromAscii(text); }
+DecimalValue dec(const char* text) { return DecimalValue::from_ascii(text); }
 
 class SpinBox : public ::testing::Test {
 protected:
@@ -176,7 +176,7 @@ TEST_F(SpinBox, HandlerSeesTheNewValueAndItsOwnWriteIsReportedNested)
     std::vector<std::string> log;
     QObject::disconnect(counter);
     QObject::connect(&box, &DecimalSpinBox::valueChanged, [&] {
-        log.push_back("handler " + box.value().toAscii());
+        log.push_back("handler " + box.value().to_ascii());
         if (box.value() == dec("7")) {
             box.setText("7.5");
             log.push_back("write-back returned");

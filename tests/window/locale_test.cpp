@@ -28,7 +28,7 @@ TEST_F(GermanLocale, BoxesUseCommasAndReadBackWhatTheLoadWrote)
     EXPECT_EQ(f.textBox3->text(), "0,08000");
     // "{0:F15}" keeps 15 significant digits, and the box holds all of them.
     EXPECT_EQ(ps.Speed_Max, 12.3456789012346);
-    EXPECT_EQ(f.numericUpDown1->value(), DecimalValue::fromAscii("12.3456789012346"));
+    EXPECT_EQ(f.numericUpDown1->value(), DecimalValue::from_ascii("12.3456789012346"));
     EXPECT_EQ(ps.D_Int_Err, -1.5);
     EXPECT_EQ(ps.D_Ext, 3.6);
 

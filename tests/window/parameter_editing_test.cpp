@@ -95,7 +95,7 @@ TEST_F(ParameterEditing, InnerDiameterSteppedAgainstTheOuterOne)
     EXPECT_EQ(ps.D_Int, 3.6 - 0.01);
     EXPECT_NE(ps.D_Int, 3.59);  // the computed double, not the box's rounded value
     EXPECT_EQ(f->numericUpDown2->text(), "3.59");
-    EXPECT_EQ(f->numericUpDown2->value(), DecimalValue::fromAscii("3.59"));
+    EXPECT_EQ(f->numericUpDown2->value(), DecimalValue::from_ascii("3.59"));
     EXPECT_EQ(ps.Run_Calc, 3u);
     EXPECT_EQ(ps.D_Ext, 3.6);
     expectFlagsClear();
@@ -166,11 +166,11 @@ TEST_F(ParameterEditing, FullScaleOutputFollowsOutputAndDensity)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     f->numericUpDown12->setText("0");
     EXPECT_TRUE(std::isinf(ps.Power_Q_Max));
-    EXPECT_EQ(f->textBox3->text(), formatNumber(QStringLiteral("{0:F5}"), inf));
+    EXPECT_EQ(f->textBox3->text(), format_number(QStringLiteral("{0:F5}"), inf));
     f->numericUpDown11->setText("0");
     EXPECT_TRUE(std::isnan(ps.Power_Q_Max));
-    EXPECT_EQ(f->textBox3->text(), formatNumber(QStringLiteral("{0:F5}"), nan));
-    EXPECT_NE(f->textBox3->text(), formatNumber(QStringLiteral("{0:F5}"), inf));
+    EXPECT_EQ(f->textBox3->text(), format_number(QStringLiteral("{0:F5}"), nan));
+    EXPECT_NE(f->textBox3->text(), format_number(QStringLiteral("{0:F5}"), inf));
 }
 
 TEST_F(ParameterEditing, ModeBoxNamesTheModeAndClearsTheControllerState)

@@ -79,7 +79,7 @@ struct LoadCase {
 
 std::vector<LoadCase> load_cases()
 {
-    const QString nan_word = formatNumber(QStringLiteral("{0:F5}"), std::numeric_limits<double>::quiet_NaN());
+    const QString nan_word = format_number(QStringLiteral("{0:F5}"), std::numeric_limits<double>::quiet_NaN());
     return {
         {"first start", std::nullopt, {0, 3.6, 2, 1, 1, 0, 0, 0, 20, 100, 10, 0.5, 0, 0, 0, 0, 3.6},
          Values(17, 0.0), BoxesAtCreation, nan_word},

@@ -10,10 +10,10 @@ QString fifteen_decimals() { return QStringLiteral("{0:F15}"); }
 QString loaded_box_text(Field field, double value, const QLocale& locale)
 {
     const bool shows_two_decimals = field_info(field).box->decimals == 2;
-    return formatNumber(shows_two_decimals ? two_decimals() : fifteen_decimals(), value, locale);
+    return format_number(shows_two_decimals ? two_decimals() : fifteen_decimals(), value, locale);
 }
 
 QString corrected_diameter_text(double value, const QLocale& locale)
 {
-    return formatNumber(two_decimals(), value, locale);
+    return format_number(two_decimals(), value, locale);
 }

@@ -4,8 +4,8 @@
 
 BoxValue::Limits BoxValue::limits_of(const BoxLimits& box)
 {
-    return {box.decimals, DecimalValue::fromAscii(box.increment), DecimalValue::fromAscii(box.minimum),
-            DecimalValue::fromAscii(box.maximum)};
+    return {box.decimals, DecimalValue::from_ascii(box.increment), DecimalValue::from_ascii(box.minimum),
+            DecimalValue::from_ascii(box.maximum)};
 }
 
 BoxValue::BoxValue(const Limits& limits, const DecimalValue& initial)
@@ -13,7 +13,7 @@ BoxValue::BoxValue(const Limits& limits, const DecimalValue& initial)
 {
 }
 
-BoxValue::BoxValue(const BoxLimits& box) : BoxValue(limits_of(box), DecimalValue::fromAscii(box.initial)) {}
+BoxValue::BoxValue(const BoxLimits& box) : BoxValue(limits_of(box), DecimalValue::from_ascii(box.initial)) {}
 
 bool BoxValue::assign(const DecimalValue& value)
 {

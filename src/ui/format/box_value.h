@@ -27,7 +27,7 @@ public:
     explicit BoxValue(const BoxLimits& box);
 
     const DecimalValue& value() const { return value_; }
-    double as_double() const { return value_.toDouble(); }
+    double as_double() const { return value_.to_double(); }
     const Limits& limits() const { return limits_; }
 
     // The value limited to the range; true when that changed the held value (a write that

@@ -77,7 +77,7 @@ void DecimalValue::normalize()
     coefficient_.erase(last + 1);
 }
 
-DecimalValue DecimalValue::fromAscii(std::string_view text)
+DecimalValue DecimalValue::from_ascii(std::string_view text)
 {
     DecimalValue value;
     std::size_t i = 0;
@@ -100,7 +100,7 @@ DecimalValue DecimalValue::fromAscii(std::string_view text)
     }
     const bool well_formed = digit_seen && i == text.size()
         && text.size() <= static_cast<std::size_t>(Max_Text_Length);
-    Q_ASSERT_X(well_formed, "DecimalValue::fromAscii", "not a decimal literal");
+    Q_ASSERT_X(well_formed, "DecimalValue::from_ascii", "not a decimal literal");
     if (!well_formed)
         return {};
     value.exponent_ = -decimals;
@@ -114,7 +114,7 @@ std::optional<DecimalValue> DecimalValue::parse(QStringView text, const QLocale&
     if (text.isEmpty() || text.size() > Max_Text_Length)
         return std::nullopt;
 
-    // Bring the text into the plain form of fromAscii: the locale's signs and
+    // Bring the text into the plain form of from_ascii: the locale's signs and
     // separator become ASCII, ASCII signs are taken too (the keyboard's minus).
     std::string ascii;
     ascii.reserve(static_cast<std::size_t>(text.size()));
@@ -149,10 +149,10 @@ std::optional<DecimalValue> DecimalValue::parse(QStringView text, const QLocale&
     }
     if (!digit_seen)
         return std::nullopt;
-    return fromAscii(ascii);
+    return from_ascii(ascii);
 }
 
-double DecimalValue::toDouble() const
+double DecimalValue::to_double() const
 {
     if (coefficient_.empty())
         return 0.0;
@@ -170,7 +170,7 @@ double DecimalValue::toDouble() const
     return negative_ ? -magnitude : magnitude;
 }
 
-QString DecimalValue::toText(int decimals, const QLocale& locale) const
+QString DecimalValue::to_text(int decimals, const QLocale& locale) const
 {
     Q_ASSERT(decimals >= 0);
     DecimalDigits number;
@@ -180,7 +180,7 @@ QString DecimalValue::toText(int decimals, const QLocale& locale) const
     return QString::fromStdString(fixed_text(number, decimals, number_locale(locale)));
 }
 
-std::string DecimalValue::toAscii() const
+std::string DecimalValue::to_ascii() const
 {
     if (coefficient_.empty())
         return "0";

@@ -23,18 +23,18 @@ public:
 
     // A literal such as "80", "-0.5" or "999.99" ("." as separator). Asserts on
     // anything else; in release builds bad input gives zero.
-    static DecimalValue fromAscii(std::string_view text);
+    static DecimalValue from_ascii(std::string_view text);
 
     // The nearest double (correctly rounded).
-    double toDouble() const;
+    double to_double() const;
 
     // Fixed point with `decimals` places, rounded half away from zero from all of
     // the digits, in the separator and minus sign of `locale`. A value that rounds
     // to zero has no sign.
-    QString toText(int decimals, const QLocale& locale) const;
+    QString to_text(int decimals, const QLocale& locale) const;
 
     // Plain ASCII form with every digit, e.g. "-12.3456" (for tests and messages).
-    std::string toAscii() const;
+    std::string to_ascii() const;
 
     DecimalValue clamped(const DecimalValue& min, const DecimalValue& max) const;
 

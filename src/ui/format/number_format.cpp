@@ -155,19 +155,19 @@ NumberLocale number_locale(const QLocale& locale)
     return result;
 }
 
-QString formatNumber(const QString& format_text, double v, const QLocale& locale)
+QString format_number(const QString& format_text, double v, const QLocale& locale)
 {
     return QString::fromStdString(render_number(format_text.toStdString(), v, number_locale(locale)));
 }
 
-QString formatNumber(const QString& format_text, double v) { return formatNumber(format_text, v, QLocale()); }
+QString format_number(const QString& format_text, double v) { return format_number(format_text, v, QLocale()); }
 
-QString formatNumber(const QString& format_text, uint32_t v)
+QString format_number(const QString& format_text, uint32_t v)
 {
     return QString::fromStdString(render_number(format_text.toStdString(), v, number_locale(QLocale())));
 }
 
-QString formatNumber(const QString& format_text, int32_t v)
+QString format_number(const QString& format_text, int32_t v)
 {
     return QString::fromStdString(render_number(format_text.toStdString(), v, number_locale(QLocale())));
 }

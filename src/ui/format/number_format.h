@@ -36,9 +36,9 @@ std::string render_number(std::string_view format_text, int32_t v, const NumberL
 NumberLocale number_locale(const QLocale& locale);
 
 // Renders in `locale`.
-QString formatNumber(const QString& format_text, double v, const QLocale& locale);
+QString format_number(const QString& format_text, double v, const QLocale& locale);
 
 // Convenience for the window: renders in the current locale, QLocale(), read at the call.
-QString formatNumber(const QString& format_text, double v);
-QString formatNumber(const QString& format_text, uint32_t v);
-QString formatNumber(const QString& format_text, int32_t v);
+QString format_number(const QString& format_text, double v);
+QString format_number(const QString& format_text, uint32_t v);
+QString format_number(const QString& format_text, int32_t v);

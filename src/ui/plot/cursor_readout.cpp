@@ -83,17 +83,17 @@ ReadoutTexts cursor_readout(ProcessState& ps)
     const QString error_format = sign_text(error, lang.error_negative, lang.error_other);
     const QString output_format = sign_text(output, lang.output_negative, lang.output_other);
     ReadoutTexts r;
-    r.label5 = {{formatNumber(error_format, error), std::nullopt}, row(0)};
-    r.label3 = {{formatNumber(mode.set_percent, code_percent), set_colour}, row(1)};
-    r.label7 = {{formatNumber(mode.actuator, act), actuator_colour}, row(2)};
-    r.label15 = {{formatNumber(output_format, output), std::nullopt}, row(3)};
-    r.label20 = {{formatNumber(mode.characteristic, ps.data_Point_Out[code]), std::nullopt}, row(4)};
-    r.label22 = {{formatNumber(lang.noise, ps.data_Point_Control_Error[code]), std::nullopt}, row(5)};
+    r.label5 = {{format_number(error_format, error), std::nullopt}, row(0)};
+    r.label3 = {{format_number(mode.set_percent, code_percent), set_colour}, row(1)};
+    r.label7 = {{format_number(mode.actuator, act), actuator_colour}, row(2)};
+    r.label15 = {{format_number(output_format, output), std::nullopt}, row(3)};
+    r.label20 = {{format_number(mode.characteristic, ps.data_Point_Out[code]), std::nullopt}, row(4)};
+    r.label22 = {{format_number(lang.noise, ps.data_Point_Control_Error[code]), std::nullopt}, row(5)};
 
-    r.label17 = {formatNumber(mode_q ? lang.set_percent_q_actuated : lang.set_percent_v_actuated, mark_percent),
+    r.label17 = {format_number(mode_q ? lang.set_percent_q_actuated : lang.set_percent_v_actuated, mark_percent),
                  set_colour};
-    r.label18 = {formatNumber(mode.actuator, act_mark), actuator_colour};
-    r.label8 = formatNumber(lang.scale, ps.Scale_M);
+    r.label18 = {format_number(mode.actuator, act_mark), actuator_colour};
+    r.label8 = format_number(lang.scale, ps.Scale_M);
     r.label21 = lang.noise_caption;
     r.button1 = lang.export_button;
     r.checkBox2 = lang.error_box;
@@ -102,9 +102,9 @@ ReadoutTexts cursor_readout(ProcessState& ps)
     r.checkBox3 = mode.actuator_box;
     r.checkBox4 = mode.set_box;
 
-    r.label16 = formatNumber(fixed_texts().code, code);
+    r.label16 = format_number(fixed_texts().code, code);
     if (ps.n4_Sign) {
-        r.textBox1 = formatNumber(fixed_texts().noise_value, ps.data_Point_Control_Error[mark]);
+        r.textBox1 = format_number(fixed_texts().noise_value, ps.data_Point_Control_Error[mark]);
     }
     ps.i_mouse = 0;
     return r;

@@ -115,5 +115,5 @@ void DecimalSpinBox::commitTypedText()
 void DecimalSpinBox::showValue()
 {
     typed_ = false;
-    lineEdit()->setText(value_.value().toText(value_.limits().decimals, QLocale()));
+    lineEdit()->setText(value_.value().to_text(value_.limits().decimals, QLocale()));
 }

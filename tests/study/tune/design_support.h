@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "bench_states.h"
+#include "support/model_sets.h"
 #include "study/tune/robust_design.h"
 
 inline std::unique_ptr<ProcessState> v_actuated_base()

@@ -1,9 +1,14 @@
 #pragma once
-// The two parameter sets every benchmark of the computation runs on.
+// The parameter sets that every benchmark of the computation and many model tests run on.
+#include <bit>
+#include <cstdint>
+#include <memory>
+
 #include "model/derived_values.h"
 #include "model/process_state.h"
 
-// V-actuated: nearly every set index runs its full 2047 steps.
+// V-actuated: the plant 3.6/2 mm, 100 kg/h at 1.25 g/cm^3, PID 20/100/10; nearly every set
+// index runs its full 2047 steps.
 inline void load_v_actuated_set(ProcessState& ps)
 {
     ps = ProcessState{};
@@ -24,7 +29,7 @@ inline void load_v_actuated_set(ProcessState& ps)
     ps.pid_out_msk = 0;
     ps.sumError = 0;
     ps.D_Ext_Last = 3.6;
-    // Derived as at start-up.
+    // Derived as at start-up: Mark is 2048 (0.5 * 4095 = 2047.5 rounds up).
     ps.Power_Q_Max = power_q_max(ps.Weigth, ps.Density);
     ps.Mark = mark_from_marker(ps.Marker);
     ps.Redraw_Sign = false;
@@ -37,3 +42,18 @@ inline void load_q_actuated_set(ProcessState& ps)
     ps.Select_Graph = Pid_On | Mode_Q;
     ps.Speed_Max = 150;
 }
+
+// One of the two sets in a record of its own (the record is too large for the stack).
+inline std::unique_ptr<ProcessState> bench_plant(bool mode_q)
+{
+    auto ps = std::make_unique<ProcessState>();
+    if (mode_q) {
+        load_q_actuated_set(*ps);
+    } else {
+        load_v_actuated_set(*ps);
+    }
+    return ps;
+}
+
+inline uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
