@@ -31,10 +31,11 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
     inside->setLineStyle(QCPGraph::lsNone);
     inside->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(150, 150, 150), QColor(150, 150, 150), 4));
     inside->setName(QStringLiteral("a setting, operating point inside the stable range at every plant"));
+    // (an idle controller's width means nothing: not shown)
     QCPGraph* outside = plot.addGraph(x, y);
     outside->setLineStyle(QCPGraph::lsNone);
     outside->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, Outside_Colour, Outside_Colour, 4));
-    outside->setName(QStringLiteral("a setting, operating point outside or saturated at some plant"));
+    outside->setName(QStringLiteral("a setting, operating point outside the range at some plant"));
     QCPGraph* best = plot.addGraph(x, y);
     best->setLineStyle(QCPGraph::lsStepLeft);
     best->setPen(QPen(series_colour(0), 2.5));
@@ -51,7 +52,7 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
             inside->addData(n, score.worst_width);
         } else if (tier < 3) {
             outside->addData(n, score.worst_width);
-        }  // an idle controller's width means nothing
+        }
         const double best_width = candidates[result.best_after[i]].score.worst_width;
         best->addData(n, best_width);
         low = std::min(low, best_width);
@@ -64,7 +65,7 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
     }
     // The best so far fills most of the panel; settings far below it run off the bottom.
     const double span = std::max(20.0, high - low);
-    y->setRange(std::max(0.0, low - span * 0.6), std::min(4096.0, high + span * 0.25));
+    y->setRange(std::max(0.0, low - span * 0.6), high + span * 0.15);
     x->setRange(0, static_cast<double>(candidates.size()) + 1);
 
     // Where each stage of the search begins.
@@ -86,8 +87,8 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
         label->position->setTypeX(QCPItemPosition::ptPlotCoords);
         label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
         label->position->setAxes(x, y);
-        label->position->setCoords(at, 0.02);
-        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->position->setCoords(at, 0.98);
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
         label->setPadding(QMargins(4, 0, 0, 0));
         label->setText(QString::fromLatin1(stage_name(candidates[i].stage)));
         label->setColor(QColor(90, 90, 90));
@@ -101,7 +102,7 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
     QCustomPlot plot;
     QCPAxisRect* top = plot.axisRect();
     auto* bottom = new QCPAxisRect(&plot);
-    plot.plotLayout()->addElement(1, 0, bottom);
+    plot.plotLayout()->addElement(2, 0, bottom);
     auto* group = new QCPMarginGroup(&plot);
     top->setMarginGroup(QCP::msLeft | QCP::msRight, group);
     bottom->setMarginGroup(QCP::msLeft | QCP::msRight, group);
@@ -116,11 +117,18 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
         plot.legend->removeItem(plot.legend->itemWithPlottable(plot.graph(i)));
         responses_legend->addItem(new QCPPlottableLegendItem(responses_legend, plot.graph(i)));
     }
+    // The course's legend in a row of its own under its panel, clear of the points.
     plot.legend->setVisible(true);
-    top->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
+    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    top->insetLayout()->take(plot.legend);
+    auto* legend_row = new QCPLayoutGrid;
+    plot.plotLayout()->addElement(1, 0, legend_row);
+    legend_row->setMargins(QMargins(8, 0, 8, 4));
+    legend_row->addElement(0, 0, plot.legend);
+    plot.plotLayout()->setRowStretchFactor(1, 0.001);
 
     add_title(plot, QStringLiteral("Tuning ") + QString::fromStdString(picture.label) +
-                        QStringLiteral(": worst-case stable_width %1 \u2192 %2 codes over %3")
+                        QStringLiteral(": worst-case stable_width %1 \u2192 %2 codes\nover %3")
                             .arg(picture.start_width)
                             .arg(picture.tuned_width)
                             .arg(QString::fromStdString(picture.design)));
