@@ -2,9 +2,11 @@
 // Runs the built diameter_study in a folder, as a user would from a shell.
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,3 +41,30 @@ inline StudyRun run_study(const QStringList& arguments, const QString& folder)
 {
     return finish_study(start_study(arguments, folder));
 }
+
+// The V-actuated benchmark set with its display bits.
+inline const QByteArray V_Set = "271\n3.6\n2\n250\n1\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
+
+// A fresh folder to run the program in.
+class StudyProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString folder() const { return dir_.path(); }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    StudyRun study(const QStringList& arguments) const { return run_study(arguments, folder()); }
+
+private:
+    QTemporaryDir dir_;
+};
