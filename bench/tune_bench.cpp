@@ -1,9 +1,12 @@
 // The search for the gains on the two benchmark sets with margins of 2 percent points on all
-// three plant deviations (corners design: 9 computations per setting): the time of one
-// setting, and a whole search with the default budget (evaluations, computations, the
-// worst-case width before and after).
+// three plant deviations (corners design: 9 computations per setting), on the batch engine
+// with a worker per processor: the time of one setting (its 9 computations side by side, as
+// the search's global and local stages hand them over), and a whole search with the default
+// budget (evaluations, computations, the mean time per setting, the worst-case width before
+// and after).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <variant>
 
@@ -32,6 +35,7 @@ void BM_Setting(benchmark::State& state)
         benchmark::DoNotOptimize(evaluate(*base, design.points));
     }
     state.counters["computations"] = static_cast<double>(design.points.size());
+    state.counters["workers"] = engine.workers();
     state.counters["settings_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -44,10 +48,15 @@ void BM_Tune(benchmark::State& state)
     BatchEngine engine;
     const EvaluateBatch evaluate = batch_evaluator(engine);
     TuneResult result;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         result = std::get<TuneResult>(tune_gains(*base, design, TuneOptions{}, evaluate));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     const TuneCandidate& best = result.candidates[result.best];
+    state.counters["workers"] = engine.workers();
+    state.counters["ms_per_setting"] = seconds * 1000 / static_cast<double>(result.candidates.size());
     state.counters["evaluations"] = static_cast<double>(result.candidates.size());
     state.counters["computations"] = static_cast<double>(result.candidates.size() * design.points.size());
     state.counters["start_width"] = result.candidates[0].score.worst_width;

@@ -102,8 +102,8 @@ int main(int argc, char** argv)
         for (int b = 0; b < i.count; ++b) {
             TuneCandidate c;
             c.gains = {{Field::P_Factor, p.at(a)}, {Field::I_Factor, i.at(b)}, {Field::D_Factor, D}};
-            c.score = score_candidate(std::span<const Metrics>(m).subspan(b * design.points.size(), design.points.size()));
-            c.score.idle = controller_idle(p.at(a), i.at(b));
+            c.score = score_candidate(std::span<const Metrics>(m).subspan(b * design.points.size(), design.points.size()),
+                                      p.at(a), i.at(b));
             c.stage = TuneStage::Scan;
             grid.push_back(std::move(c));
         }
@@ -118,6 +118,16 @@ int main(int argc, char** argv)
                 p.count, i.first, i.last, i.count, D, grid.size());
     print_candidate("grid", grid[choose_best(scores)]);
     const CandidateScore& grid_best = scores[choose_best(scores)];
+    // The rule may prefer a quieter setting one code narrower: the widest is shown as well.
+    size_t widest = grid.size();
+    for (size_t g = 0; g < grid.size(); ++g) {
+        if (candidate_tier(scores[g]) == 0 && (widest == grid.size() || scores[g].worst_width > scores[widest].worst_width)) {
+            widest = g;
+        }
+    }
+    if (widest < grid.size()) {
+        print_candidate("widest", grid[widest]);
+    }
     std::printf("tuned minus grid best: %+g codes of worst-case width\n", best.score.worst_width - grid_best.worst_width);
     return 0;
 }

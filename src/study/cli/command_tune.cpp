@@ -94,9 +94,7 @@ Metrics computed_as_run(ProcessState& ps)
 CandidateScore design_score(BatchEngine& engine, const ProcessState& settings, const RobustDesign& design)
 {
     const PointResults results = compute_design(engine, settings, design);
-    CandidateScore score = score_candidate(results.metrics);
-    score.idle = score.idle || controller_idle(settings.P_Factor, settings.I_Factor);
-    return score;
+    return score_candidate(results.metrics, settings.P_Factor, settings.I_Factor);
 }
 
 // "" when `path` loads back into `expected`'s persisted values, else the first that differs.

@@ -42,12 +42,12 @@ bool less_bad(const CandidateScore& a, const CandidateScore& b)
 
 }  // namespace
 
-CandidateScore score_candidate(std::span<const Metrics> design_results)
+CandidateScore score_candidate(std::span<const Metrics> design_results, double P_Factor, double I_Factor)
 {
     CandidateScore s;
     s.worst_width = std::numeric_limits<double>::infinity();
     s.worst_noise = 0;
-    s.idle = true;
+    s.idle = true;  // until a point's response moves
     for (const Metrics& m : design_results) {
         const double noise = m[Metric::noise_at_mark];
         s.idle = s.idle && m[Metric::response_moved] == 0;
@@ -60,6 +60,7 @@ CandidateScore score_candidate(std::span<const Metrics> design_results)
             s.worst_noise = std::max(s.worst_noise, noise);
         }
     }
+    s.idle = s.idle || controller_idle(P_Factor, I_Factor);
     return s;
 }
 

@@ -181,8 +181,8 @@ private:
         return u;
     }
 
-    // The controller would not act with these free gains (and the base's other gains).
-    bool idle_gains(const std::vector<double>& gains) const
+    // P_Factor and I_Factor with these free gains (and the base's other gains).
+    std::pair<double, double> p_and_i(const std::vector<double>& gains) const
     {
         double P = base_->P_Factor;
         double I = base_->I_Factor;
@@ -193,6 +193,13 @@ private:
                 I = gains[i];
             }
         }
+        return {P, I};
+    }
+
+    // The controller would not act with these free gains.
+    bool idle_gains(const std::vector<double>& gains) const
+    {
+        const auto [P, I] = p_and_i(gains);
         return controller_idle(P, I);
     }
 
@@ -236,9 +243,9 @@ private:
         for (size_t c = 0; c < fresh.size(); ++c) {
             TuneCandidate candidate;
             candidate.gains = std::move(gains[c]);
+            const auto [P, I] = p_and_i(fresh[c]);
             candidate.score =
-                score_candidate(std::span<const Metrics>(metrics).subspan(c * design_size, design_size));
-            candidate.score.idle = candidate.score.idle || idle_gains(fresh[c]);
+                score_candidate(std::span<const Metrics>(metrics).subspan(c * design_size, design_size), P, I);
             candidate.objective = objective_value(candidate.score, noise_scale_, design_size);
             candidate.stage = stage;
             seen_.emplace(fresh[c], result_.candidates.size());

@@ -70,7 +70,7 @@ TEST_P(TuneOnTheModel, RepeatsOnOneThreadAndOnAllAndNeverLosesToItsStart)
     apply_candidate(*fresh, best);
     const PointResults again =
         compute_points(every_processor, *fresh, design.points.size(), [&](size_t i) { return design.points[i]; });
-    const CandidateScore s = score_candidate(again.metrics);
+    const CandidateScore s = score_candidate(again.metrics, fresh->P_Factor, fresh->I_Factor);
     EXPECT_EQ(s.worst_width, best.score.worst_width);
     EXPECT_EQ(s.worst_noise, best.score.worst_noise);
     EXPECT_EQ(s.outside_points, best.score.outside_points);
