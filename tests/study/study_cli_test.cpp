@@ -197,18 +197,6 @@ TEST_F(StudyProgram, CtrlCWritesThePointsDoneMarkedIncomplete)
     EXPECT_TRUE(run.err.contains("interrupted"));
 }
 
-// Distinct colours: a blank or one-colour picture has one or two.
-int colour_count(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    return static_cast<int>(colours.size());
-}
-
 TEST_F(StudyProgram, PicturesHaveTheRequestedSizeAndShowSomething)
 {
     write("sys.ini", V_Set);

@@ -3,7 +3,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -68,3 +70,15 @@ protected:
 private:
     QTemporaryDir dir_;
 };
+
+// Distinct colours: a blank or one-colour picture has one or two.
+inline int colour_count(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return static_cast<int>(colours.size());
+}

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -35,18 +34,6 @@ QStringList row(const QList<QStringList>& lines, const QString& name)
         }
     }
     return {};
-}
-
-// Distinct colours: a blank or one-colour picture has one or two.
-int colour_count(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    return static_cast<int>(colours.size());
 }
 
 TEST_F(StudyProgram, RobustNamesTheWorstCornerFoundByHand)

@@ -31,6 +31,16 @@ QColor series_colour(size_t i);
 // A bold title row above the plot's layout.
 void add_title(QCustomPlot& plot, const QString& text);
 
+// A panel in row `row` of the plot's layout, its left and right edges lined up with `above`.
+QCPAxisRect* add_panel_below(QCustomPlot& plot, QCPAxisRect* above, int row);
+
+// A line across `rect` at `x` on its bottom axis.
+QCPItemStraightLine* vertical_line(QCustomPlot& plot, QCPAxisRect* rect, double x, const QPen& pen);
+
+// The legend taken from the inset of `holder` into row `row` of the plot's layout, entries side
+// by side, in a grid of its own whose margins keep its frame inside the picture.
+void legend_in_row(QCustomPlot& plot, QCPAxisRect* holder, int row);
+
 // The time responses of the computed states in `rect`, one colour each (series_colour) and
 // named in the legend, over the steps in which they settle.
 void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<ComparedState>& states);

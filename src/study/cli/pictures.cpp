@@ -260,6 +260,41 @@ void add_title(QCustomPlot& plot, const QString& text)
     plot.plotLayout()->addElement(0, 0, title);
 }
 
+QCPAxisRect* add_panel_below(QCustomPlot& plot, QCPAxisRect* above, int row)
+{
+    auto* below = new QCPAxisRect(&plot);
+    plot.plotLayout()->addElement(row, 0, below);
+    auto* group = new QCPMarginGroup(&plot);
+    above->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+    below->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+    return below;
+}
+
+QCPItemStraightLine* vertical_line(QCustomPlot& plot, QCPAxisRect* rect, double x, const QPen& pen)
+{
+    auto* line = new QCPItemStraightLine(&plot);
+    line->setClipAxisRect(rect);
+    for (QCPItemPosition* point : {line->point1, line->point2}) {
+        point->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    }
+    line->point1->setCoords(x, 0);
+    line->point2->setCoords(x, 1);
+    line->setPen(pen);
+    return line;
+}
+
+void legend_in_row(QCustomPlot& plot, QCPAxisRect* holder, int row)
+{
+    plot.legend->setVisible(true);
+    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    holder->insetLayout()->take(plot.legend);
+    auto* legend_row = new QCPLayoutGrid;
+    plot.plotLayout()->addElement(row, 0, legend_row);
+    legend_row->setMargins(QMargins(8, 0, 8, 8));
+    legend_row->addElement(0, 0, plot.legend);
+    plot.plotLayout()->setRowStretchFactor(row, 0.001);
+}
+
 // The responses settle within a few dozen steps: up to four times the slowest settling is
 // shown (all 4095 steps when one never settles).
 void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<ComparedState>& states)
@@ -342,11 +377,7 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, const
 {
     QCustomPlot plot;
     QCPAxisRect* top = plot.axisRect();
-    auto* bottom = new QCPAxisRect(&plot);
-    plot.plotLayout()->addElement(1, 0, bottom);
-    auto* group = new QCPMarginGroup(&plot);
-    top->setMarginGroup(QCP::msLeft | QCP::msRight, group);
-    bottom->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+    QCPAxisRect* bottom = add_panel_below(plot, top, 1);
 
     bottom->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("set index [code]  (saturated set indexes left out)"));
     bottom->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("noise, peak to peak [mm], logarithmic"));
@@ -401,10 +432,7 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
     if (two_fields) {
         base->addData(picture.base[0], picture.base[1]);
     } else {
-        auto* line = new QCPItemStraightLine(&plot);
-        line->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
-        line->point1->setCoords(picture.base[0], 0);
-        line->point2->setCoords(picture.base[0], 1);
+        vertical_line(plot, plot.axisRect(), picture.base[0], QPen(Qt::black, 1.5, Qt::DashLine));
         // The graph has no data; it only gives the dashed line its legend entry.
         base->setScatterStyle(QCPScatterStyle::ssNone);
         base->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
@@ -417,16 +445,7 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
         add_swatch(plot, Undefined_Colour, QStringLiteral("undefined (nan)"));
     }
 
-    // The legend in a row below the plot, entries side by side, in a grid of its own whose
-    // margins keep its frame inside the picture.
-    plot.legend->setVisible(true);
-    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-    plot.axisRect()->insetLayout()->take(plot.legend);
-    auto* legend_row = new QCPLayoutGrid;
-    plot.plotLayout()->addElement(1, 0, legend_row);
-    legend_row->setMargins(QMargins(8, 0, 8, 8));
-    legend_row->addElement(0, 0, plot.legend);
-    plot.plotLayout()->setRowStretchFactor(1, 0.001);
+    legend_in_row(plot, plot.axisRect(), 1);
 
     const Axis& x = picture.grid->axes[0];
     QString title = QString::fromLatin1(metric_info(picture.metric).name) + QStringLiteral(" over ") +

@@ -105,13 +105,7 @@ void draw_histogram(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<doub
     // The nominal plant: a dashed line through its bin (the saturated bar when it has no value).
     const double nominal = values.front();
     const double nominal_key = std::isfinite(nominal) ? nominal : nan_key;
-    auto* line = new QCPItemStraightLine(&plot);
-    line->setClipAxisRect(rect);
-    line->point1->setAxes(x, y);
-    line->point2->setAxes(x, y);
-    line->point1->setCoords(nominal_key, 0);
-    line->point2->setCoords(nominal_key, 1);
-    line->setPen(QPen(Qt::black, 2, Qt::DashLine));
+    const QCPItemStraightLine* line = vertical_line(plot, rect, nominal_key, QPen(Qt::black, 2, Qt::DashLine));
     if (first_panel) {
         // The line has no legend entry of its own: an empty graph with its pen gives it one.
         QCPGraph* entry = plot.addGraph(x, y);
@@ -149,15 +143,7 @@ std::string save_robust_picture(const RobustPicture& picture, const std::string&
     draw_histogram(plot, left, picture.widths, Metric::stable_width, true);
     draw_histogram(plot, right, picture.noises, Metric::noise_at_mark, false);
 
-    // The legend in a row of its own below the panels.
-    plot.legend->setVisible(true);
-    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-    left->insetLayout()->take(plot.legend);
-    auto* legend_row = new QCPLayoutGrid;
-    plot.plotLayout()->addElement(1, 0, legend_row);
-    legend_row->setMargins(QMargins(8, 0, 8, 8));
-    legend_row->addElement(0, 0, plot.legend);
-    plot.plotLayout()->setRowStretchFactor(1, 0.001);
+    legend_in_row(plot, left, 1);
 
     add_title(plot, QStringLiteral("Robustness of ") + QString::fromStdString(picture.label) + QStringLiteral(": ") +
                         QString::fromStdString(picture.design));

@@ -74,13 +74,7 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
             continue;
         }
         const double at = static_cast<double>(i) + 0.5;
-        auto* line = new QCPItemStraightLine(&plot);
-        line->setClipAxisRect(rect);
-        line->point1->setAxes(x, y);
-        line->point2->setAxes(x, y);
-        line->point1->setCoords(at, 0);
-        line->point2->setCoords(at, 1);
-        line->setPen(QPen(QColor(120, 120, 120), 1, Qt::DotLine));
+        vertical_line(plot, rect, at, QPen(QColor(120, 120, 120), 1, Qt::DotLine));
         auto* label = new QCPItemText(&plot);
         label->setClipAxisRect(rect);
         label->position->setAxisRect(rect);
@@ -101,11 +95,7 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
 {
     QCustomPlot plot;
     QCPAxisRect* top = plot.axisRect();
-    auto* bottom = new QCPAxisRect(&plot);
-    plot.plotLayout()->addElement(2, 0, bottom);
-    auto* group = new QCPMarginGroup(&plot);
-    top->setMarginGroup(QCP::msLeft | QCP::msRight, group);
-    bottom->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+    QCPAxisRect* bottom = add_panel_below(plot, top, 2);  // row 1: the course's legend
 
     draw_course(plot, top, *picture.result);
     // The responses' legend in their own panel, the course's in its own.
@@ -118,14 +108,7 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
         responses_legend->addItem(new QCPPlottableLegendItem(responses_legend, plot.graph(i)));
     }
     // The course's legend in a row of its own under its panel, clear of the points.
-    plot.legend->setVisible(true);
-    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-    top->insetLayout()->take(plot.legend);
-    auto* legend_row = new QCPLayoutGrid;
-    plot.plotLayout()->addElement(1, 0, legend_row);
-    legend_row->setMargins(QMargins(8, 0, 8, 4));
-    legend_row->addElement(0, 0, plot.legend);
-    plot.plotLayout()->setRowStretchFactor(1, 0.001);
+    legend_in_row(plot, top, 1);
 
     add_title(plot, QStringLiteral("Tuning ") + QString::fromStdString(picture.label) +
                         QStringLiteral(": worst-case stable_width %1 \u2192 %2 codes\nover %3")
