@@ -1,16 +1,18 @@
 // The search for the gains on the two benchmark sets with margins of 2 percent points on all
-// three plant deviations (corners design: 9 computations per setting): the time of one
-// setting, and a whole search with the default budget (evaluations, computations, the
-// worst-case width before and after).
+// three plant deviations (corners design: 9 computations per setting), on the batch engine
+// with a worker per processor: the time of one setting (its 9 computations side by side, as
+// the search's global and local stages hand them over), and a whole search with the default
+// budget (evaluations, computations, the mean time per setting, the worst-case width before
+// and after).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <variant>
 
 #include "support/model_sets.h"
-#include "model/fast_sweep.h"
-#include "tune/local_evaluator.h"
-#include "tune/tune_search.h"
+#include "study/tune/batch_evaluator.h"
+#include "study/tune/tune_search.h"
 
 namespace {
 
@@ -27,11 +29,13 @@ void BM_Setting(benchmark::State& state)
     auto base = std::make_unique<ProcessState>();
     Load(*base);
     const RobustDesign design = margins_of_two(*base);
-    const EvaluateBatch evaluate = make_local_evaluator(1, fast_sweep_default_threads());
+    BatchEngine engine;
+    const EvaluateBatch evaluate = batch_evaluator(engine);
     for (auto _ : state) {
         benchmark::DoNotOptimize(evaluate(*base, design.points));
     }
     state.counters["computations"] = static_cast<double>(design.points.size());
+    state.counters["workers"] = engine.workers();
     state.counters["settings_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -41,12 +45,18 @@ void BM_Tune(benchmark::State& state)
     auto base = std::make_unique<ProcessState>();
     Load(*base);
     const RobustDesign design = margins_of_two(*base);
-    const EvaluateBatch evaluate = make_local_evaluator(1, fast_sweep_default_threads());
+    BatchEngine engine;
+    const EvaluateBatch evaluate = batch_evaluator(engine);
     TuneResult result;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         result = std::get<TuneResult>(tune_gains(*base, design, TuneOptions{}, evaluate));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     const TuneCandidate& best = result.candidates[result.best];
+    state.counters["workers"] = engine.workers();
+    state.counters["ms_per_setting"] = seconds * 1000 / static_cast<double>(result.candidates.size());
     state.counters["evaluations"] = static_cast<double>(result.candidates.size());
     state.counters["computations"] = static_cast<double>(result.candidates.size() * design.points.size());
     state.counters["start_width"] = result.candidates[0].score.worst_width;

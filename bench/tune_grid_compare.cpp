@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "support/model_sets.h"
-#include "model/fast_sweep.h"
-#include "tune/local_evaluator.h"
-#include "tune/tune_search.h"
+#include "study/tune/batch_evaluator.h"
+#include "study/tune/tune_search.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ bool parse_axis(std::string_view text, Axis& axis)
 void print_candidate(const char* label, const TuneCandidate& c)
 {
     std::printf("%-8s", label);
-    for (const FieldValue& g : c.gains) {
+    for (const FieldSetting& g : c.gains) {
         std::printf(" %s=%g", field_info(g.field).name, g.value);
     }
     std::printf("  worst width %g codes, worst noise %.6g mm, points outside %d, saturated %d\n", c.score.worst_width,
@@ -71,7 +70,8 @@ int main(int argc, char** argv)
     DesignOptions request;
     request.margins = {{Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}, {Field::Power_Q_Max_Err, 2}};
     const RobustDesign design = std::get<RobustDesign>(make_robust_design(*base, request));
-    const EvaluateBatch evaluate = make_local_evaluator(1, fast_sweep_default_threads());
+    BatchEngine engine;
+    const EvaluateBatch evaluate = batch_evaluator(engine);
 
     const auto started = std::chrono::steady_clock::now();
     const TuneResult tuned = std::get<TuneResult>(tune_gains(*base, design, TuneOptions{}, evaluate));
@@ -79,8 +79,8 @@ int main(int argc, char** argv)
     const TuneCandidate& best = tuned.candidates[tuned.best];
     std::printf("%s-actuated set, margins 2 on D_Int_Err, Speed_Max_Err, Power_Q_Max_Err (%zu points)\n",
                 mode_q ? "Q" : "V", design.points.size());
-    std::printf("tune: %zu settings evaluated (%zu computations) in %.1f s on %u threads\n", tuned.candidates.size(),
-                tuned.candidates.size() * design.points.size(), seconds, fast_sweep_default_threads());
+    std::printf("tune: %zu settings evaluated (%zu computations) in %.1f s on %u workers\n", tuned.candidates.size(),
+                tuned.candidates.size() * design.points.size(), seconds, engine.workers());
     print_candidate("start", tuned.candidates[0]);
     print_candidate("tuned", best);
 
@@ -88,22 +88,22 @@ int main(int argc, char** argv)
     const double D = best.gains[2].value;
     std::vector<TuneCandidate> grid;
     for (int a = 0; a < p.count; ++a) {
-        std::vector<PointSettings> points;
+        std::vector<std::vector<FieldSetting>> points;
         for (int b = 0; b < i.count; ++b) {
-            for (const PointSettings& plant : design.points) {
-                PointSettings point = {{Field::P_Factor, p.at(a)}, {Field::I_Factor, i.at(b)}, {Field::D_Factor, D}};
+            for (const std::vector<FieldSetting>& plant : design.points) {
+                std::vector<FieldSetting> point = {{Field::P_Factor, p.at(a)}, {Field::I_Factor, i.at(b)}, {Field::D_Factor, D}};
                 point.insert(point.end(), plant.begin(), plant.end());
                 points.push_back(std::move(point));
             }
         }
         auto on = std::make_unique<ProcessState>(*base);
         on->Select_Graph |= Pid_On;
-        const std::vector<PointMetrics> m = evaluate(*on, points);
+        const std::vector<Metrics> m = evaluate(*on, points);
         for (int b = 0; b < i.count; ++b) {
             TuneCandidate c;
             c.gains = {{Field::P_Factor, p.at(a)}, {Field::I_Factor, i.at(b)}, {Field::D_Factor, D}};
-            c.score = score_candidate(std::span<const PointMetrics>(m).subspan(b * design.points.size(), design.points.size()));
-            c.score.idle = controller_idle(p.at(a), i.at(b));
+            c.score = score_candidate(std::span<const Metrics>(m).subspan(b * design.points.size(), design.points.size()),
+                                      p.at(a), i.at(b));
             c.stage = TuneStage::Scan;
             grid.push_back(std::move(c));
         }
@@ -118,6 +118,16 @@ int main(int argc, char** argv)
                 p.count, i.first, i.last, i.count, D, grid.size());
     print_candidate("grid", grid[choose_best(scores)]);
     const CandidateScore& grid_best = scores[choose_best(scores)];
+    // The rule may prefer a quieter setting one code narrower: the widest is shown as well.
+    size_t widest = grid.size();
+    for (size_t g = 0; g < grid.size(); ++g) {
+        if (candidate_tier(scores[g]) == 0 && (widest == grid.size() || scores[g].worst_width > scores[widest].worst_width)) {
+            widest = g;
+        }
+    }
+    if (widest < grid.size()) {
+        print_candidate("widest", grid[widest]);
+    }
     std::printf("tuned minus grid best: %+g codes of worst-case width\n", best.score.worst_width - grid_best.worst_width);
     return 0;
 }

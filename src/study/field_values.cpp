@@ -81,19 +81,29 @@ std::string describe_range(Field field)
     return text;
 }
 
-std::variant<double, std::string> parse_field_value(Field field, std::string_view text)
+std::optional<double> parse_decimal(std::string_view text)
 {
-    const FieldInfo& info = field_info(field);
-    const std::string expected = std::string(info.name) + " takes " + describe_range(field);
     if (!is_plain_decimal(text)) {
-        return "'" + std::string(text) + "' is not a decimal number; " + expected;
+        return std::nullopt;
     }
     const char* first = text.data() + (text.front() == '+' ? 1 : 0);
     double value = 0;
     const auto result = std::from_chars(first, text.data() + text.size(), value, std::chars_format::fixed);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::variant<double, std::string> parse_field_value(Field field, std::string_view text)
+{
+    const FieldInfo& info = field_info(field);
+    const std::string expected = std::string(info.name) + " takes " + describe_range(field);
+    const std::optional<double> parsed = parse_decimal(text);
+    if (!parsed) {
         return "'" + std::string(text) + "' is not a decimal number; " + expected;
     }
+    const double value = *parsed;
     const FieldRange range = field_range(field);
     if (!(value >= range.minimum && value <= range.maximum) || (range.integral && value != std::trunc(value))) {
         return std::string(text) + " is out of range; " + expected;
@@ -129,4 +139,11 @@ void apply_field_value(ProcessState& ps, Field field, double value)
         ps.*info.value = value;
     }
     ps.Redraw_Sign = false;
+}
+
+void apply_field_settings(ProcessState& ps, std::span<const FieldSetting> settings)
+{
+    for (const FieldSetting& setting : settings) {
+        apply_field_value(ps, setting.field, setting.value);
+    }
 }

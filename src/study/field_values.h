@@ -4,12 +4,20 @@
 // the operating point as a pick on the plot, the zoom and the carried values as stored.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
+
+// A value a study gives to a field: a grid point's coordinate, a plant deviation of a
+// robustness design, a gain of a tuning candidate.
+struct FieldSetting {
+    Field field;
+    double value;
+};
 
 // The accepted values of a field, for checks and messages.
 struct FieldRange {
@@ -22,8 +30,12 @@ FieldRange field_range(Field field);
 // "0 to 4999", "1 to 50 (whole number)": the accepted form, for error messages.
 std::string describe_range(Field field);
 
-// A value as typed: optional sign, digits and at most one "." (no exponent, no blanks
-// inside). Returns the value, or a message naming the field and its range.
+// A decimal number as typed: optional sign, digits and at most one "." (no exponent, no
+// blanks inside); nothing for any other text.
+std::optional<double> parse_decimal(std::string_view text);
+
+// A value as typed (parse_decimal) within the field's range. Returns the value, or a
+// message naming the field and its range.
 std::variant<double, std::string> parse_field_value(Field field, std::string_view text);
 
 // The text a study writes for a value it gave to a field: the shortest that reads back
@@ -34,3 +46,6 @@ std::string field_value_text(double value);
 // drops any pending redraw so that the next computation runs. `value` must lie in the
 // field's range.
 void apply_field_value(ProcessState& ps, Field field, double value);
+
+// apply_field_value for each setting, in order.
+void apply_field_settings(ProcessState& ps, std::span<const FieldSetting> settings);

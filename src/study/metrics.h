@@ -26,12 +26,21 @@ enum class Metric : int {
     final_diameter,
     max_deviation,
     settling_step,
+    response_moved,
     D_Ext_Last,
     sumError,
     pid_out_msk,
     Free_Control,
 };
-inline constexpr int Metric_Count = 19;
+inline constexpr int Metric_Count = 20;
+
+// Which end of a metric is the bad one, for the worst case over several plants.
+enum class WorstCase {
+    Lowest,             // higher is better: widths, the range's upper end
+    Highest,            // lower is better: noise, deviations, saturated set indexes
+    Largest_Magnitude,  // nearer 0 is better: an error with a sign
+    None,               // neither: the operating point, the carried values
+};
 
 struct MetricInfo {
     Metric metric;
@@ -39,6 +48,7 @@ struct MetricInfo {
     const char* unit;
     const char* meaning;
     bool integral;  // a count or a code: written without a fraction
+    WorstCase worst;
 };
 
 // All metrics in the order of tables and CSV columns.

@@ -6,9 +6,7 @@
 void compute_point(const ProcessState& base, const std::vector<FieldSetting>& settings, ProcessState& scratch)
 {
     scratch = base;
-    for (const FieldSetting& setting : settings) {
-        apply_field_value(scratch, setting.field, setting.value);
-    }
+    apply_field_settings(scratch, settings);
     scratch.Redraw_Sign = false;  // a pending redraw would refuse the computation
     // One thread: the points themselves are what runs in parallel.
     Search_Node_Mesh_Fast(scratch, 1);

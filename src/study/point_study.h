@@ -10,12 +10,8 @@
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
 #include "study/batch_engine.h"
+#include "study/field_values.h"
 #include "study/metrics.h"
-
-struct FieldSetting {
-    Field field;
-    double value;
-};
 
 // scratch = base, then each setting applied in order, then the computation on this thread.
 // Afterwards `scratch` holds the whole result (arrays included).

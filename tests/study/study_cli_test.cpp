@@ -19,32 +19,6 @@
 
 namespace {
 
-// The V-actuated benchmark set with its display bits.
-const QByteArray V_Set = "271\n3.6\n2\n250\n1\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
-
-class StudyProgram : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QString folder() const { return dir_.path(); }
-    void write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray read(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    StudyRun study(const QStringList& arguments) const { return run_study(arguments, folder()); }
-
-private:
-    QTemporaryDir dir_;
-};
-
 TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
 {
     write("sys.ini", V_Set);
@@ -72,6 +46,36 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
         {{"compare", "sys.ini", "--plot", "out.png"}, "files"},
         {{"merge", "absent.csv", "--csv", "out.csv"}, "absent.csv"},
         {{"merge", "sys.ini", "--csv", "out.csv"}, "sys.ini"},
+        // robust and tune share the design's options; the base has D_Int_Err 2.
+        {{"robust", "--margin", "D_Int_Err=-1", "--csv", "out.csv"}, "--margin D_Int_Err=-1: a margin is 0 or more"},
+        {{"robust", "--margin", "D_Int_Err=23.5", "--plot", "out.png"}, "--margin D_Int_Err=23.5 around 2 reaches 25.5, "
+                                                                         "outside the box's range -25 to 25 %"},
+        {{"robust", "--margin", "Speed_Max_Err=0.25", "--csv", "out.csv"}, "--margin Speed_Max_Err=0.25: the box of "
+                                                                           "Speed_Max_Err takes 1 decimal"},
+        {{"robust", "--margin", "P_Factor=2", "--csv", "out.csv"}, "--margin P_Factor=2: only D_Int_Err"},
+        {{"robust", "--margin", "Kp=2", "--csv", "out.csv"}, "--margin Kp=2: unknown field 'Kp'"},
+        {{"robust", "--margin", "D_Int_Err", "--csv", "out.csv"}, "--margin D_Int_Err: expected FIELD=PERCENT_POINTS"},
+        {{"robust", "--margin", "D_Int_Err=2%", "--csv", "out.csv"}, "'2%' is not a decimal number"},
+        {{"robust", "--samples", "0", "--csv", "out.csv"}, "--samples 0: expected a whole number of plants from 1"},
+        {{"robust", "--corners", "--samples", "5", "--csv", "out.csv"}, "--corners, --samples 5"},
+        {{"robust", "--samples", "5", "--seed", "seven", "--csv", "out.csv"}, "--seed seven: expected a whole number"},
+        {{"robust", "--seed", "-1", "--csv", "out.csv"}, "--seed -1"},
+        {{"robust", "--csv", "no_folder/out.csv"}, "--csv no_folder/out.csv"},
+        {{"robust", "--plot", "out.jpg"}, "--plot out.jpg"},
+        {{"tune", "--free", "P_Factor,Marker", "--ini-out", "out.ini"}, "--free P_Factor,Marker: Marker is not a gain; "
+                                                                        "the free gains are P_Factor, I_Factor and D_Factor"},
+        {{"tune", "--free", "Kp", "--ini-out", "out.ini"}, "--free Kp: unknown field 'Kp'"},
+        {{"tune", "--free", "I_Factor,I_Factor", "--ini-out", "out.ini"}, "I_Factor is given more than once"},
+        {{"tune", "--budget", "17", "--ini-out", "out.ini"}, "--budget 17: the search needs at least 18 settings with 3 "
+                                                             "free gains"},
+        {{"tune", "--free", "D_Factor", "--budget", "7", "--plot", "out.png"}, "--budget 7: the search needs at least 8 "
+                                                                              "settings with 1 free gain"},
+        {{"tune", "--budget", "many", "--ini-out", "out.ini"}, "--budget many: expected a whole number"},
+        {{"tune", "--time-limit", "-1", "--ini-out", "out.ini"}, "--time-limit -1: a time limit is 0 (none) or more"},
+        {{"tune", "--seed", "1.5", "--ini-out", "out.ini"}, "--seed 1.5"},
+        {{"tune", "--margin", "Power_Q_Max_Err=-2", "--ini-out", "out.ini"}, "--margin Power_Q_Max_Err=-2"},
+        {{"tune", "--ini-out", "a_file/out.ini"}, "--ini-out a_file/out.ini"},
+        {{"tune", "--plot", "out.txt"}, "--plot out.txt"},
         {{"bogus"}, "bogus"},
     };
     for (const Case& c : cases) {
@@ -191,18 +195,6 @@ TEST_F(StudyProgram, CtrlCWritesThePointsDoneMarkedIncomplete)
     const int rows = csv_rows(csv, 1).size();
     EXPECT_LT(rows, 400);
     EXPECT_TRUE(run.err.contains("interrupted"));
-}
-
-// Distinct colours: a blank or one-colour picture has one or two.
-int colour_count(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    return static_cast<int>(colours.size());
 }
 
 TEST_F(StudyProgram, PicturesHaveTheRequestedSizeAndShowSomething)

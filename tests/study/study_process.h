@@ -2,9 +2,13 @@
 // Runs the built diameter_study in a folder, as a user would from a shell.
 
 #include <QByteArray>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,4 +42,43 @@ inline StudyRun finish_study(QProcess* process)
 inline StudyRun run_study(const QStringList& arguments, const QString& folder)
 {
     return finish_study(start_study(arguments, folder));
+}
+
+// The V-actuated benchmark set with its display bits.
+inline const QByteArray V_Set = "271\n3.6\n2\n250\n1\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
+
+// A fresh folder to run the program in.
+class StudyProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString folder() const { return dir_.path(); }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    StudyRun study(const QStringList& arguments) const { return run_study(arguments, folder()); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Distinct colours: a blank or one-colour picture has one or two.
+inline int colour_count(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return static_cast<int>(colours.size());
 }

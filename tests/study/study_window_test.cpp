@@ -1,10 +1,13 @@
 // diameter_study against the window itself: for the same settings file, run --export gives
 // the block the window exports after its first computation, and --ini-out the file the
-// window's exit step writes then.
+// window's exit step writes then; the file of tune --ini-out loads with the tuned gains.
 
+#include <QCheckBox>
 #include <QDir>
 #include <QTimer>
 #include <QRegularExpression>
+
+#include "model/parameter_fields.h"
 
 #include "persist/export_file.h"
 #include "study_process.h"
@@ -87,6 +90,53 @@ TEST_F(StudyAgainstWindow, ExportAppendsAsTheFileButtonDoes)
     const QByteArray one = text.left(text.size() / 2);
     EXPECT_TRUE(one.endsWith("\n\n"));
     EXPECT_EQ(without_time_stamp(text.mid(one.size())), without_time_stamp(one));
+}
+
+TEST_F(StudyAgainstWindow, TheTunedSettingsFileLoadsWithTheTunedGains)
+{
+    // Damage the load repairs and the controller off: the tuned file keeps the one and
+    // switches the other on.
+    const QByteArray stored = "0\n3.6\n5\n80\n2\n0\n1.5\n-2\n35\n60\n4\n0.3\n60\n500\n12.5\n0.3\n3.58\n";
+    writeSettings(stored);
+    makeForm().MyForm_Load();
+    const auto as_loaded = std::make_unique<ProcessState>(process_state());
+    closeForm();
+    writeSettings(stored);  // as it was before the window's exit step
+
+    const StudyRun tune = run_study({"tune", "--budget", "18", "--ini-out", "tuned.ini"}, QDir::currentPath());
+    ASSERT_EQ(tune.exit_code, 0) << tune.err.toStdString();
+    // "P_Factor (free)   35   41": the start's value, then the tuned one.
+    const auto tuned_gain = [&](const char* name) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromLatin1(name) + " \\(free\\) +\\S+ +(\\S+)\n").match(QString::fromUtf8(tune.out));
+        EXPECT_TRUE(m.hasMatch()) << name << " in\n" << tune.out.toStdString();
+        return m.captured(1).toDouble();
+    };
+    const double P = tuned_gain("P_Factor");
+    const double I = tuned_gain("I_Factor");
+    const double D = tuned_gain("D_Factor");
+    ASSERT_FALSE(P == 35 && I == 60 && D == 4) << "the search kept the file's gains; pick a setup it improves";
+
+    reset_process_state();
+    writeSettings(read_bytes("tuned.ini"));
+    MyForm& f = makeForm();
+    f.MyForm_Load();
+    const ProcessState& ps = process_state();
+    EXPECT_EQ(ps.P_Factor, P);
+    EXPECT_EQ(ps.I_Factor, I);
+    EXPECT_EQ(ps.D_Factor, D);
+    EXPECT_EQ(f.numericUpDown8->valueAsDouble(), P);
+    EXPECT_EQ(f.numericUpDown9->valueAsDouble(), I);
+    EXPECT_EQ(f.numericUpDown10->valueAsDouble(), D);
+    EXPECT_TRUE(f.checkBox1->isChecked());
+    EXPECT_EQ(ps.Select_Graph, as_loaded->Select_Graph | Pid_On);
+    for (const FieldInfo& info : persisted_fields()) {
+        if (info.field != Field::Select_Graph && info.field != Field::P_Factor && info.field != Field::I_Factor &&
+            info.field != Field::D_Factor) {
+            EXPECT_EQ(field_value(ps, info.field), field_value(*as_loaded, info.field)) << info.name;
+        }
+    }
+    EXPECT_EQ(ps.Mark, as_loaded->Mark);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "study/cli/design_arguments.h"
+
 struct RunOptions {
     std::string ini = "sys.ini";
     std::vector<std::string> sets;
@@ -53,6 +55,35 @@ struct MergeOptions {
 };
 CLI::App* add_merge_command(CLI::App& app, MergeOptions& options);
 int merge_command(const MergeOptions& options);
+
+struct RobustOptions {
+    std::string ini = "sys.ini";
+    std::vector<std::string> sets;
+    DesignArguments design;
+    bool json = false;
+    std::string csv;
+    std::string plot;
+    std::string size = "1200x600";
+    unsigned jobs = 0;
+};
+CLI::App* add_robust_command(CLI::App& app, RobustOptions& options);
+int robust_command(const RobustOptions& options);
+
+// (TuneOptions is the search's own.)
+struct TuneCommandOptions {
+    std::string ini = "sys.ini";
+    std::vector<std::string> sets;
+    std::vector<std::string> free = {"P_Factor", "I_Factor", "D_Factor"};
+    DesignArguments design;
+    std::string budget;
+    double time_limit = 0;
+    std::string ini_out;
+    std::string plot;
+    std::string size = "1200x900";
+    unsigned jobs = 0;
+};
+CLI::App* add_tune_command(CLI::App& app, TuneCommandOptions& options);
+int tune_command(const TuneCommandOptions& options);
 
 // The whole program; returns the exit status.
 int study_main(int argc, char** argv);

@@ -6,10 +6,8 @@
 
 #include "study/map_csv.h"
 
-namespace {
-
 // Seven significant digits are plenty to read; the CSV and JSON keep every digit.
-std::string readable(double value, bool integral)
+std::string readable_value(double value, bool integral)
 {
     if (!std::isfinite(value)) {
         return metric_text(value);
@@ -20,9 +18,13 @@ std::string readable(double value, bool integral)
     return std::string(buffer, written.ptr);
 }
 
+namespace {
+
 bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 std::string padded(const std::string& text, size_t width) { return text + std::string(width - std::min(width, text.size()), ' '); }
+
+}  // namespace
 
 std::string json_string(const std::string& text)
 {
@@ -42,47 +44,55 @@ std::string json_string(const std::string& text)
     return out + "\"";
 }
 
-}  // namespace
+std::string json_number(double value) { return std::isfinite(value) ? metric_text(value) : "null"; }
 
-std::string metrics_table(const std::vector<LabelledMetrics>& columns)
+std::string aligned_rows(const std::vector<std::vector<std::string>>& rows)
 {
-    const bool marked = columns.size() > 1;
-    std::vector<std::vector<std::string>> cells;  // [row][column]: name, values..., unit
-    cells.push_back({"metric"});
-    for (const LabelledMetrics& column : columns) {
-        cells.back().push_back(column.label);
-    }
-    cells.back().push_back("unit");
-    std::vector<bool> differs{false};
-    for (const MetricInfo& info : metric_table()) {
-        std::vector<std::string> row{info.name};
-        bool different = false;
-        for (const LabelledMetrics& column : columns) {
-            row.push_back(readable(column.metrics[info.metric], info.integral));
-            different = different || !same(column.metrics[info.metric], columns.front().metrics[info.metric]);
-        }
-        row.push_back(info.unit);
-        cells.push_back(row);
-        differs.push_back(different);
-    }
-    std::vector<size_t> widths(cells.front().size(), 0);
-    for (const auto& row : cells) {
+    std::vector<size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()), 0);
         for (size_t c = 0; c < row.size(); ++c) {
             widths[c] = std::max(widths[c], row[c].size());
         }
     }
     std::string text;
-    for (size_t r = 0; r < cells.size(); ++r) {
-        std::string line = marked ? (differs[r] ? "* " : "  ") : "";
-        for (size_t c = 0; c < cells[r].size(); ++c) {
-            const bool last = c + 1 == cells[r].size();
-            line += last ? cells[r][c] : padded(cells[r][c], widths[c] + 2);
+    for (const auto& row : rows) {
+        std::string line;
+        for (size_t c = 0; c < row.size(); ++c) {
+            line += c + 1 == row.size() ? row[c] : padded(row[c], widths[c] + 2);
         }
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
         }
         text += line + "\n";
     }
+    return text;
+}
+
+std::string metrics_table(const std::vector<LabelledMetrics>& columns)
+{
+    // With two or more columns the first cell carries the mark of a row whose values differ.
+    const bool marked = columns.size() > 1;
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({marked ? "  metric" : "metric"});
+    for (const LabelledMetrics& column : columns) {
+        rows.back().push_back(column.label);
+    }
+    rows.back().push_back("unit");
+    for (const MetricInfo& info : metric_table()) {
+        std::vector<std::string> row{info.name};
+        bool different = false;
+        for (const LabelledMetrics& column : columns) {
+            row.push_back(readable_value(column.metrics[info.metric], info.integral));
+            different = different || !same(column.metrics[info.metric], columns.front().metrics[info.metric]);
+        }
+        if (marked) {
+            row.front() = (different ? "* " : "  ") + row.front();
+        }
+        row.push_back(info.unit);
+        rows.push_back(row);
+    }
+    std::string text = aligned_rows(rows);
     if (marked) {
         text += "(* the values differ)\n";
     }
@@ -97,7 +107,7 @@ std::string metrics_json(const std::vector<LabelledMetrics>& entries)
         for (const MetricInfo& info : metric_table()) {
             const double v = entries[e].metrics[info.metric];
             text += (info.metric == Metric{} ? "" : ", ") + json_string(info.name) + ": " +
-                    (std::isfinite(v) ? metric_text(v) : "null");
+                    json_number(v);
         }
         text += "}}";
         text += e + 1 < entries.size() ? ",\n" : "\n";

@@ -11,6 +11,16 @@ struct LabelledMetrics {
     Metrics metrics;
 };
 
+// A value for people: seven significant digits (whole numbers for `integral`), nan and inf as such.
+std::string readable_value(double value, bool integral);
+
+// Rows of cells as aligned columns, two blanks apart, each line without trailing blanks.
+std::string aligned_rows(const std::vector<std::vector<std::string>>& rows);
+
+// A JSON string literal of `text`, and a JSON number (null where it is not finite).
+std::string json_string(const std::string& text);
+std::string json_number(double value);
+
 // One row per metric: name, one value column per entry, unit. With two or more entries a
 // row whose values differ is marked with "*" in front.
 std::string metrics_table(const std::vector<LabelledMetrics>& columns);

@@ -16,6 +16,7 @@
 #include "model/parameter_fields.h"
 #include "model/safe_convert.h"
 #include "study/cli/output_file.h"
+#include "study/cli/picture_parts.h"
 #include "ui/plot/plot_image.h"
 #include "ui/plot/range_scan.h"
 
@@ -37,72 +38,6 @@ std::string encode_png(const QImage& image, QByteArray& bytes)
     return image.save(&buffer, "PNG") ? "" : "the PNG could not be encoded";
 }
 
-std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size)
-{
-    plot.resize(size);
-    if (ends_with(path, ".pdf")) {
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly)) {
-            return "cannot write '" + path + "': " + file.errorString().toStdString();
-        }
-        {
-            QPdfWriter writer(&file);
-            writer.setResolution(72);  // one unit a point: the picture is size.width() x size.height() pt
-            writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-            writer.setCreator(QStringLiteral("diameter_study"));
-            QCPPainter painter(&writer);
-            plot.toPainter(&painter, size.width(), size.height());
-        }
-        if (!file.commit()) {
-            return "cannot write '" + path + "': " + file.errorString().toStdString();
-        }
-        return {};
-    }
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QCPPainter painter(&image);
-        plot.toPainter(&painter, size.width(), size.height());
-    }
-    QByteArray bytes;
-    if (std::string problem = encode_png(image, bytes); !problem.empty()) {
-        return problem;
-    }
-    return write_output_file(path, bytes);
-}
-
-QString axis_label(Field field)
-{
-    const FieldInfo& info = field_info(field);
-    const QString name = QString::fromLatin1(info.name);
-    return *info.unit == '\0' ? name : name + QStringLiteral(" [") + QString::fromUtf8(info.unit) + QStringLiteral("]");
-}
-
-QString metric_label(Metric metric)
-{
-    const MetricInfo& info = metric_info(metric);
-    return QString::fromLatin1(info.name) + QStringLiteral(" [") + QString::fromUtf8(info.unit) + QStringLiteral("]");
-}
-
-// Distinct colours for the files of a comparison (readable on white, also in grey print).
-QColor series_colour(size_t i)
-{
-    static const QColor colours[] = {QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44),
-                                     QColor(148, 103, 189), QColor(255, 127, 14), QColor(23, 190, 207),
-                                     QColor(140, 86, 75), QColor(227, 119, 194)};
-    return colours[i % std::size(colours)];
-}
-
-const QColor Outside_Colour(214, 39, 40);    // operating point outside the stable range
-const QColor Undefined_Colour(190, 190, 190);  // the metric has no value there
-
-void add_title(QCustomPlot& plot, const QString& text)
-{
-    plot.plotLayout()->insertRow(0);
-    auto* title = new QCPTextElement(&plot, text, QFont(QStringLiteral("Liberation Sans"), 12, QFont::Bold));
-    plot.plotLayout()->addElement(0, 0, title);
-}
 
 // A legend entry without data: a filled square of `colour`.
 void add_swatch(QCustomPlot& plot, const QColor& colour, const QString& name)
@@ -261,6 +196,137 @@ void draw_line_plot(QCustomPlot& plot, const MapPicture& picture, bool& any_outs
 
 }  // namespace
 
+std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size)
+{
+    plot.resize(size);
+    if (ends_with(path, ".pdf")) {
+        QSaveFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly)) {
+            return "cannot write '" + path + "': " + file.errorString().toStdString();
+        }
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(72);  // one unit a point: the picture is size.width() x size.height() pt
+            writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setCreator(QStringLiteral("diameter_study"));
+            QCPPainter painter(&writer);
+            plot.toPainter(&painter, size.width(), size.height());
+        }
+        if (!file.commit()) {
+            return "cannot write '" + path + "': " + file.errorString().toStdString();
+        }
+        return {};
+    }
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QCPPainter painter(&image);
+        plot.toPainter(&painter, size.width(), size.height());
+    }
+    QByteArray bytes;
+    if (std::string problem = encode_png(image, bytes); !problem.empty()) {
+        return problem;
+    }
+    return write_output_file(path, bytes);
+}
+
+QString axis_label(Field field)
+{
+    const FieldInfo& info = field_info(field);
+    const QString name = QString::fromLatin1(info.name);
+    return *info.unit == '\0' ? name : name + QStringLiteral(" [") + QString::fromUtf8(info.unit) + QStringLiteral("]");
+}
+
+QString metric_label(Metric metric)
+{
+    const MetricInfo& info = metric_info(metric);
+    return QString::fromLatin1(info.name) + QStringLiteral(" [") + QString::fromUtf8(info.unit) + QStringLiteral("]");
+}
+
+// Distinct colours for the files of a comparison (readable on white, also in grey print).
+QColor series_colour(size_t i)
+{
+    static const QColor colours[] = {QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44),
+                                     QColor(148, 103, 189), QColor(255, 127, 14), QColor(23, 190, 207),
+                                     QColor(140, 86, 75), QColor(227, 119, 194)};
+    return colours[i % std::size(colours)];
+}
+
+void add_title(QCustomPlot& plot, const QString& text)
+{
+    plot.plotLayout()->insertRow(0);
+    auto* title = new QCPTextElement(&plot, text, QFont(QStringLiteral("Liberation Sans"), 12, QFont::Bold));
+    plot.plotLayout()->addElement(0, 0, title);
+}
+
+QCPAxisRect* add_panel_below(QCustomPlot& plot, QCPAxisRect* above, int row)
+{
+    auto* below = new QCPAxisRect(&plot);
+    plot.plotLayout()->addElement(row, 0, below);
+    auto* group = new QCPMarginGroup(&plot);
+    above->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+    below->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+    return below;
+}
+
+QCPItemStraightLine* vertical_line(QCustomPlot& plot, QCPAxisRect* rect, double x, const QPen& pen)
+{
+    auto* line = new QCPItemStraightLine(&plot);
+    line->setClipAxisRect(rect);
+    for (QCPItemPosition* point : {line->point1, line->point2}) {
+        point->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    }
+    line->point1->setCoords(x, 0);
+    line->point2->setCoords(x, 1);
+    line->setPen(pen);
+    return line;
+}
+
+void legend_in_row(QCustomPlot& plot, QCPAxisRect* holder, int row)
+{
+    plot.legend->setVisible(true);
+    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    holder->insetLayout()->take(plot.legend);
+    auto* legend_row = new QCPLayoutGrid;
+    plot.plotLayout()->addElement(row, 0, legend_row);
+    legend_row->setMargins(QMargins(8, 0, 8, 8));
+    legend_row->addElement(0, 0, plot.legend);
+    plot.plotLayout()->setRowStretchFactor(row, 0.001);
+}
+
+// The responses settle within a few dozen steps: up to four times the slowest settling is
+// shown (all 4095 steps when one never settles).
+void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<ComparedState>& states)
+{
+    QCPAxis* steps_axis = rect->axis(QCPAxis::atBottom);
+    QCPAxis* diameter_axis = rect->axis(QCPAxis::atLeft);
+    diameter_axis->setLabel(QStringLiteral("diameter [mm]"));
+    double shown_steps = 60;
+    for (size_t f = 0; f < states.size(); ++f) {
+        const ProcessState& ps = *states[f].state;
+        QCPGraph* response = plot.addGraph(steps_axis, diameter_axis);
+        response->setPen(QPen(series_colour(f), 2));
+        response->setName(QString::fromStdString(states[f].label));
+        QVector<double> steps(Array_Size), diameters(Array_Size);
+        for (int i = 0; i < Array_Size; ++i) {
+            steps[i] = i;
+            diameters[i] = std::isfinite(ps.data_Point_Kz_out[i]) ? ps.data_Point_Kz_out[i] : NAN;
+        }
+        response->setData(steps, diameters, true);
+        const double settling = compute_metrics(ps)[Metric::settling_step];
+        shown_steps = std::isnan(settling) ? Full_Scale : std::max(shown_steps, 4 * settling);
+    }
+    shown_steps = std::min<double>(shown_steps, Full_Scale);
+    diameter_axis->rescale();
+    const QCPRange range = diameter_axis->range();
+    const double margin = range.size() > 0 ? range.size() * 0.05 : 0.01;
+    diameter_axis->setRange(range.lower - margin, range.upper + margin);
+    steps_axis->setRange(0, shown_steps);
+    steps_axis->setLabel(QStringLiteral("controller step of the time response at the operating point (first %1 of 4095)")
+                             .arg(static_cast<int>(shown_steps)));
+}
+
 void ensure_picture_application()
 {
     if (QCoreApplication::instance() != nullptr) {
@@ -311,46 +377,25 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, const
 {
     QCustomPlot plot;
     QCPAxisRect* top = plot.axisRect();
-    auto* bottom = new QCPAxisRect(&plot);
-    plot.plotLayout()->addElement(1, 0, bottom);
-    auto* group = new QCPMarginGroup(&plot);
-    top->setMarginGroup(QCP::msLeft | QCP::msRight, group);
-    bottom->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+    QCPAxisRect* bottom = add_panel_below(plot, top, 1);
 
-    top->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("diameter [mm]"));
     bottom->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("set index [code]  (saturated set indexes left out)"));
     bottom->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("noise, peak to peak [mm], logarithmic"));
 
+    draw_time_responses(plot, top, states);
     for (size_t f = 0; f < states.size(); ++f) {
         const ProcessState& ps = *states[f].state;
-        const QColor colour = series_colour(f);
-        QCPGraph* response = plot.addGraph(top->axis(QCPAxis::atBottom), top->axis(QCPAxis::atLeft));
-        response->setPen(QPen(colour, 2));
-        response->setName(QString::fromStdString(states[f].label));
         QCPGraph* noise = plot.addGraph(bottom->axis(QCPAxis::atBottom), bottom->axis(QCPAxis::atLeft));
-        noise->setPen(QPen(colour, 2));
+        noise->setPen(QPen(series_colour(f), 2));
         noise->removeFromLegend();
-        QVector<double> steps(Array_Size), diameters(Array_Size), indexes(Full_Scale), noises(Full_Scale);
-        for (int i = 0; i < Array_Size; ++i) {
-            steps[i] = i;
-            diameters[i] = std::isfinite(ps.data_Point_Kz_out[i]) ? ps.data_Point_Kz_out[i] : NAN;
-        }
+        QVector<double> indexes(Full_Scale), noises(Full_Scale);
         for (int k = 1; k <= Full_Scale; ++k) {
             const double v = ps.data_Point_Control_Error[k];
             indexes[k - 1] = k;
             noises[k - 1] = (v > 0 && std::isfinite(v)) ? v : NAN;  // a logarithmic axis has no 0
         }
-        response->setData(steps, diameters, true);
         noise->setData(indexes, noises, true);
     }
-    // The responses settle within a few dozen steps: show up to four times the slowest
-    // settling (all 4095 steps when one never settles).
-    double shown_steps = 60;
-    for (const ComparedState& compared : states) {
-        const double settling = compute_metrics(*compared.state)[Metric::settling_step];
-        shown_steps = std::isnan(settling) ? Full_Scale : std::max(shown_steps, 4 * settling);
-    }
-    shown_steps = std::min<double>(shown_steps, Full_Scale);
     // The noise spans decades, from the quantization steps in the middle of the range to
     // the swings near its ends.
     QCPAxis* noise_axis = bottom->axis(QCPAxis::atLeft);
@@ -358,16 +403,8 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, const
     noise_axis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
     noise_axis->setNumberFormat(QStringLiteral("eb"));
     noise_axis->setNumberPrecision(0);
-    plot.rescaleAxes();
-    QCPAxis* diameter_axis = top->axis(QCPAxis::atLeft);
-    const QCPRange range = diameter_axis->range();
-    const double margin = range.size() > 0 ? range.size() * 0.05 : 0.01;
-    diameter_axis->setRange(range.lower - margin, range.upper + margin);
+    noise_axis->rescale();
     noise_axis->setRange(noise_axis->range().lower / 2, noise_axis->range().upper * 2);
-    top->axis(QCPAxis::atBottom)->setRange(0, shown_steps);
-    top->axis(QCPAxis::atBottom)->setLabel(
-        QStringLiteral("controller step of the time response at the operating point (first %1 of 4095)")
-            .arg(static_cast<int>(shown_steps)));
     bottom->axis(QCPAxis::atBottom)->setRange(0, Full_Scale);
     plot.legend->setVisible(true);
     top->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
@@ -395,10 +432,7 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
     if (two_fields) {
         base->addData(picture.base[0], picture.base[1]);
     } else {
-        auto* line = new QCPItemStraightLine(&plot);
-        line->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
-        line->point1->setCoords(picture.base[0], 0);
-        line->point2->setCoords(picture.base[0], 1);
+        vertical_line(plot, plot.axisRect(), picture.base[0], QPen(Qt::black, 1.5, Qt::DashLine));
         // The graph has no data; it only gives the dashed line its legend entry.
         base->setScatterStyle(QCPScatterStyle::ssNone);
         base->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
@@ -411,16 +445,7 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
         add_swatch(plot, Undefined_Colour, QStringLiteral("undefined (nan)"));
     }
 
-    // The legend in a row below the plot, entries side by side, in a grid of its own whose
-    // margins keep its frame inside the picture.
-    plot.legend->setVisible(true);
-    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-    plot.axisRect()->insetLayout()->take(plot.legend);
-    auto* legend_row = new QCPLayoutGrid;
-    plot.plotLayout()->addElement(1, 0, legend_row);
-    legend_row->setMargins(QMargins(8, 0, 8, 8));
-    legend_row->addElement(0, 0, plot.legend);
-    plot.plotLayout()->setRowStretchFactor(1, 0.001);
+    legend_in_row(plot, plot.axisRect(), 1);
 
     const Axis& x = picture.grid->axes[0];
     QString title = QString::fromLatin1(metric_info(picture.metric).name) + QStringLiteral(" over ") +

@@ -1,6 +1,6 @@
 #pragma once
-// The study's pictures: the window's own plot of one result, the overlay of several, and
-// the map of a metric over a grid. PNG (and PDF for the QCustomPlot pictures), written
+// The study's pictures: the window's own plot of one result, the overlay of several, the
+// map of a metric over a grid, the histograms of a robustness design and a tuning's course. PNG (and PDF for the QCustomPlot pictures), written
 // whole or not at all. The pictures need a QApplication (offscreen is enough).
 
 #include <QSize>
@@ -11,6 +11,7 @@
 #include "model/process_state.h"
 #include "study/grid.h"
 #include "study/metrics.h"
+#include "study/tune/tune_search.h"
 
 // Creates the application object of the pictures once, on the offscreen platform unless
 // QT_QPA_PLATFORM names another, so no display is ever needed.
@@ -41,3 +42,27 @@ struct MapPicture {
 };
 // A heat map with a colour bar for two fields, a line plot for one.
 std::string save_map_picture(const MapPicture& picture, const std::string& path, QSize size);
+
+struct RobustPicture {
+    std::string label;           // the settings file
+    std::string design;          // the design in words
+    std::vector<double> widths;  // stable_width per design point, [0] the nominal plant
+    std::vector<double> noises;  // noise_at_mark per design point; NaN where it saturated
+};
+// Histograms of the stable width and of the noise at the operating point over the design,
+// the nominal plant's values marked, the points saturated at the operating point as a bar of
+// their own.
+std::string save_robust_picture(const RobustPicture& picture, const std::string& path, QSize size);
+
+struct TunePicture {
+    std::string label;             // the settings file
+    std::string design;            // the design in words
+    const TuneResult* result = nullptr;
+    ComparedState start;           // computed: the start's gains at the nominal plant
+    ComparedState tuned;           // computed: the tuned gains at the nominal plant
+    double start_width = 0;        // worst-case stable_width of each over the design, as reported
+    double tuned_width = 0;
+};
+// Above, the search's course: each setting's worst-case stable width in the order evaluated
+// and the best so far; below, the time responses of the start and of the tuned gains.
+std::string save_tune_picture(const TunePicture& picture, const std::string& path, QSize size);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -22,7 +23,10 @@ std::string duration_text(double seconds)
 
 }  // namespace
 
-ProgressBar::ProgressBar() : enabled_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
+ProgressBar::ProgressBar(const char* unit)
+    : enabled_(isatty(STDERR_FILENO) == 1), unit_(unit), start_(std::chrono::steady_clock::now())
+{
+}
 
 ProgressBar::~ProgressBar()
 {
@@ -31,7 +35,7 @@ ProgressBar::~ProgressBar()
     }
 }
 
-void ProgressBar::update(size_t done, size_t count)
+void ProgressBar::update(size_t done, size_t count, const std::string& detail)
 {
     if (!enabled_ || count == 0) {
         return;
@@ -41,11 +45,16 @@ void ProgressBar::update(size_t done, size_t count)
     constexpr int width = 30;
     const int filled = static_cast<int>(static_cast<double>(done) / static_cast<double>(count) * width);
     const std::string bar = std::string(filled, '#') + std::string(width - filled, '.');
-    const std::string left = rate > 0 ? duration_text(static_cast<double>(count - done) / rate) : "--:--";
+    double seconds_left = rate > 0 ? static_cast<double>(count - done) / rate : -1;
+    if (time_limit_ > 0 && (seconds_left < 0 || elapsed + seconds_left > time_limit_)) {
+        seconds_left = std::max(0.0, time_limit_ - elapsed);
+    }
+    const std::string left = seconds_left >= 0 ? duration_text(seconds_left) : "--:--";
     char rate_text[32];
     const auto written = std::to_chars(rate_text, rate_text + sizeof rate_text - 1, rate, std::chars_format::fixed, 1);
     *written.ptr = '\0';
-    std::fprintf(stderr, "\r[%s] %zu/%zu points  %s/s  %s left ", bar.c_str(), done, count, rate_text, left.c_str());
+    std::fprintf(stderr, "\r[%s] %zu/%zu %s  %s/s  %s left  %s\x1b[K", bar.c_str(), done, count, unit_, rate_text,
+                 left.c_str(), detail.c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

@@ -24,9 +24,13 @@ Examples:
   diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 --csv map.csv --plot map.png
   diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 --shard 0/4 --csv part-0.csv
   diameter_study merge part-0.csv part-1.csv part-2.csv part-3.csv --csv map.csv
+  diameter_study robust --margin D_Int_Err=2 --margin Speed_Max_Err=2 --margin Power_Q_Max_Err=2
+  diameter_study tune --margin D_Int_Err=2 --margin Speed_Max_Err=2 --margin Power_Q_Max_Err=2 \
+      --ini-out tuned.ini --plot tune.png
 
 Exit status: 0 done, 2 bad arguments or an output that cannot be written (nothing is left
-half-written), 130 a map stopped by Ctrl-C (the points done are written, marked incomplete).
+half-written), 130 stopped by Ctrl-C (a map writes the points done, marked incomplete; a
+tune the best gains found so far; robust writes nothing).
 )";
 
 // Value placeholders in --help that say what to type.
@@ -60,11 +64,15 @@ int study_main(int argc, char** argv)
     CompareOptions compare;
     MapOptions map;
     MergeOptions merge;
+    RobustOptions robust;
+    TuneCommandOptions tune;
     CLI::App* run_app = add_run_command(app, run);
     CLI::App* compare_app = add_compare_command(app, compare);
     CLI::App* map_app = add_map_command(app, map);
     CLI::App* merge_app = add_merge_command(app, merge);
-    for (CLI::App* command : {run_app, compare_app, map_app, merge_app}) {
+    CLI::App* robust_app = add_robust_command(app, robust);
+    CLI::App* tune_app = add_tune_command(app, tune);
+    for (CLI::App* command : {run_app, compare_app, map_app, merge_app, robust_app, tune_app}) {
         name_value_types(*command);
     }
     run_app->footer("\nExample:\n  diameter_study run --ini sys.ini --export out.txt --plot result.png\n" + metric_footer);
@@ -77,13 +85,22 @@ int study_main(int argc, char** argv)
                     "undefined values grey; the base point is the circled cross.\n" +
                     metric_footer);
     merge_app->footer("\nExample:\n  diameter_study merge part-*.csv --csv map.csv --plot map.png\n");
+    robust_app->footer("\nExamples:\n"
+                       "  diameter_study robust --margin D_Int_Err=2 --margin Speed_Max_Err=2 --margin Power_Q_Max_Err=2\n"
+                       "  diameter_study robust --margin Speed_Max_Err=5 --samples 200 --seed 7 --csv plants.csv "
+                       "--plot robust.png\n"
+                       "The worst case of a metric is its lowest value where higher is better (widths), its highest\n"
+                       "where lower is better (noise, deviations), the largest in size for the quantization error;\n"
+                       "a nan (no noise: the operating point saturates) is the worst there is. p5, p50 and p95 are\n"
+                       "nearest-rank percentiles, each a value one plant had.\n" +
+                       metric_footer);
 
     // A mistyped subcommand would otherwise only be reported as a missing one.
     const std::string first = argc > 1 ? argv[1] : "";
     if (!first.empty() && first[0] != '-' && first != "run" && first != "compare" && first != "map" &&
-        first != "merge") {
-        std::fprintf(stderr, "diameter_study: unknown subcommand '%s'; use run, compare, map or merge (see "
-                     "diameter_study --help)\n", argv[1]);
+        first != "merge" && first != "robust" && first != "tune") {
+        std::fprintf(stderr, "diameter_study: unknown subcommand '%s'; use run, compare, map, merge, robust or tune "
+                     "(see diameter_study --help)\n", argv[1]);
         return 2;
     }
     try {
@@ -107,6 +124,12 @@ int study_main(int argc, char** argv)
     }
     if (*map_app) {
         return map_command(map);
+    }
+    if (*robust_app) {
+        return robust_command(robust);
+    }
+    if (*tune_app) {
+        return tune_command(tune);
     }
     return merge_command(merge);
 }

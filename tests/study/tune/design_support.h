@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "support/model_sets.h"
-#include "tune/robust_design.h"
+#include "study/tune/robust_design.h"
 
 inline std::unique_ptr<ProcessState> v_actuated_base()
 {

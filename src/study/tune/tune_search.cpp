@@ -1,4 +1,4 @@
-#include "tune/tune_search.h"
+#include "study/tune/tune_search.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,12 +19,12 @@ constexpr Field Gain_Fields[] = {Field::P_Factor, Field::I_Factor, Field::D_Fact
 
 bool is_gain(Field field) { return std::find(std::begin(Gain_Fields), std::end(Gain_Fields), field) != std::end(Gain_Fields); }
 
-double box_maximum(Field field)
+double gain_maximum(Field field)
 {
     const std::string_view text = field_info(field).box->maximum;
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return std::min(value, Gain_File_Maximum);
 }
 
 // Where the search stands on one free gain: u in [0, 1]. The first Off_Slab of it switches
@@ -71,7 +71,7 @@ public:
         for (const Field f : Gain_Fields) {
             if (std::find(options.free.begin(), options.free.end(), f) != options.free.end()) {
                 free_.push_back(f);
-                maxima_.push_back(box_maximum(f));
+                maxima_.push_back(gain_maximum(f));
             }
         }
     }
@@ -83,6 +83,9 @@ public:
             start.push_back(field_value(*base_, f));
         }
         evaluate_settings({start}, TuneStage::Start);
+        if (result_.candidates.empty()) {
+            return std::move(result_);
+        }
         const CandidateScore& first = result_.candidates[0].score;
         noise_scale_ = std::isfinite(first.worst_noise) && first.worst_noise > 0 ? first.worst_noise
                                                                                  : Fallback_Noise_Scale;
@@ -169,7 +172,7 @@ private:
         return gains;
     }
 
-    std::vector<double> units_of(const PointSettings& gains) const
+    std::vector<double> units_of(const std::vector<FieldSetting>& gains) const
     {
         std::vector<double> u(gains.size());
         for (size_t i = 0; i < gains.size(); ++i) {
@@ -178,8 +181,8 @@ private:
         return u;
     }
 
-    // The controller would not act with these free gains (and the base's other gains).
-    bool idle_gains(const std::vector<double>& gains) const
+    // P_Factor and I_Factor with these free gains (and the base's other gains).
+    std::pair<double, double> p_and_i(const std::vector<double>& gains) const
     {
         double P = base_->P_Factor;
         double I = base_->I_Factor;
@@ -190,6 +193,13 @@ private:
                 I = gains[i];
             }
         }
+        return {P, I};
+    }
+
+    // The controller would not act with these free gains.
+    bool idle_gains(const std::vector<double>& gains) const
+    {
+        const auto [P, I] = p_and_i(gains);
         return controller_idle(P, I);
     }
 
@@ -208,20 +218,24 @@ private:
             return;
         }
         const size_t design_size = design_.points.size();
-        std::vector<PointSettings> points;
+        std::vector<std::vector<FieldSetting>> points;
         points.reserve(fresh.size() * design_size);
-        std::vector<PointSettings> gains(fresh.size());
+        std::vector<std::vector<FieldSetting>> gains(fresh.size());
         for (size_t c = 0; c < fresh.size(); ++c) {
             for (size_t i = 0; i < free_.size(); ++i) {
                 gains[c].push_back({free_[i], fresh[c][i]});
             }
-            for (const PointSettings& plant : design_.points) {
-                PointSettings point = gains[c];
+            for (const std::vector<FieldSetting>& plant : design_.points) {
+                std::vector<FieldSetting> point = gains[c];
                 point.insert(point.end(), plant.begin(), plant.end());
                 points.push_back(std::move(point));
             }
         }
-        const std::vector<PointMetrics> metrics = evaluate_(*base_, points);
+        const std::vector<Metrics> metrics = evaluate_(*base_, points);
+        if (metrics.empty() && options_.stop != nullptr && options_.stop->load()) {
+            result_.stopped = true;  // the evaluator gave up on the stop request
+            return;
+        }
         if (metrics.size() != points.size()) {
             throw std::logic_error("the evaluator returned " + std::to_string(metrics.size()) + " results for " +
                                    std::to_string(points.size()) + " points");
@@ -229,9 +243,9 @@ private:
         for (size_t c = 0; c < fresh.size(); ++c) {
             TuneCandidate candidate;
             candidate.gains = std::move(gains[c]);
+            const auto [P, I] = p_and_i(fresh[c]);
             candidate.score =
-                score_candidate(std::span<const PointMetrics>(metrics).subspan(c * design_size, design_size));
-            candidate.score.idle = candidate.score.idle || idle_gains(fresh[c]);
+                score_candidate(std::span<const Metrics>(metrics).subspan(c * design_size, design_size), P, I);
             candidate.objective = objective_value(candidate.score, noise_scale_, design_size);
             candidate.stage = stage;
             seen_.emplace(fresh[c], result_.candidates.size());
@@ -318,6 +332,10 @@ private:
             call.opt->force_stop();
             return HUGE_VAL;
         }
+        if (s.result_.stopped) {
+            call.opt->force_stop();
+            return HUGE_VAL;
+        }
         return s.result_.candidates.back().objective;
     }
 
@@ -370,30 +388,58 @@ private:
 
 size_t minimum_tune_budget(size_t free_count) { return 5 * free_count + 3; }
 
+std::optional<std::string> free_gains_problem(const std::vector<Field>& free)
+{
+    const std::string gains = "the free gains are P_Factor, I_Factor and D_Factor";
+    if (free.empty()) {
+        return "no free gain; " + gains;
+    }
+    for (size_t i = 0; i < free.size(); ++i) {
+        const char* name = field_info(free[i]).name;
+        if (!is_gain(free[i])) {
+            return std::string(name) + " is not a gain; " + gains;
+        }
+        if (std::find(free.begin(), free.begin() + static_cast<long>(i), free[i]) != free.begin() + static_cast<long>(i)) {
+            return std::string(name) + " is given more than once";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> budget_problem(size_t budget, size_t free_count)
+{
+    const size_t minimum = minimum_tune_budget(free_count);
+    if (budget >= minimum) {
+        return std::nullopt;
+    }
+    return "the search needs at least " + std::to_string(minimum) + " settings with " + std::to_string(free_count) +
+           (free_count == 1 ? " free gain" : " free gains");
+}
+
+std::optional<std::string> time_limit_problem(double seconds)
+{
+    if (seconds >= 0) {
+        return std::nullopt;
+    }
+    return std::string("a time limit is 0 (none) or more seconds");
+}
+
 std::optional<std::string> check_tune_options(const TuneOptions& options)
 {
-    if (options.free.empty()) {
-        return std::string("no free gain: free gains are P_Factor, I_Factor and D_Factor");
-    }
-    for (size_t i = 0; i < options.free.size(); ++i) {
-        const Field f = options.free[i];
-        const char* name = field_info(f).name;
-        if (!is_gain(f)) {
-            return std::string("free field ") + name + " is not a gain: free gains are P_Factor, I_Factor and D_Factor";
+    if (auto problem = free_gains_problem(options.free)) {
+        std::string names;
+        for (const Field f : options.free) {
+            names += (names.empty() ? "" : ",") + std::string(field_info(f).name);
         }
-        if (std::find(options.free.begin(), options.free.begin() + static_cast<long>(i), f) !=
-            options.free.begin() + static_cast<long>(i)) {
-            return std::string("free gain ") + name + " given more than once";
-        }
+        return "free gains " + names + ": " + *problem;
     }
-    const size_t minimum = minimum_tune_budget(options.free.size());
-    if (options.budget < minimum) {
-        return "budget " + std::to_string(options.budget) + " is below the " + std::to_string(minimum) +
-               " settings the search needs with " + std::to_string(options.free.size()) +
-               (options.free.size() == 1 ? " free gain" : " free gains");
+    if (auto problem = budget_problem(options.budget, options.free.size())) {
+        return "budget " + std::to_string(options.budget) + ": " + *problem;
     }
-    if (!(options.time_limit.count() >= 0)) {
-        return std::string("a time limit is 0 (none) or more seconds");
+    if (auto problem = time_limit_problem(options.time_limit.count())) {
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, options.time_limit.count());
+        return "time limit " + std::string(text, written.ptr) + ": " + *problem;
     }
     return std::nullopt;
 }
@@ -412,5 +458,5 @@ std::variant<TuneResult, std::string> tune_gains(const ProcessState& base, const
 void apply_candidate(ProcessState& ps, const TuneCandidate& candidate)
 {
     apply_flag(ps, Pid_On, true);
-    apply_point_settings(ps, candidate.gains);
+    apply_field_settings(ps, candidate.gains);
 }

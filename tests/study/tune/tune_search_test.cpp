@@ -11,7 +11,7 @@
 
 #include "design_support.h"
 #include "fake_evaluator.h"
-#include "tune/tune_search.h"
+#include "study/tune/tune_search.h"
 
 namespace {
 
@@ -62,14 +62,14 @@ TuneOptions with_time_limit(double seconds)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TuneBadOptions,
     testing::Values(
-        BadOptions{"no_free_gain", options_with(100, {}), "no free gain"},
+        BadOptions{"no_free_gain", options_with(100, {}), "free gains : no free gain"},
         BadOptions{"not_a_gain", options_with(100, {Field::P_Factor, Field::Marker}),
-                   "free field Marker is not a gain: free gains are P_Factor, I_Factor and D_Factor"},
-        BadOptions{"deviation_is_not_a_gain", options_with(100, {Field::D_Int_Err}), "free field D_Int_Err is not a gain"},
-        BadOptions{"gain_twice", options_with(100, {Field::I_Factor, Field::I_Factor}), "free gain I_Factor given more than once"},
-        BadOptions{"budget_below_three_gains", options_with(17), "budget 17 is below the 18 settings the search needs with 3 free gains"},
-        BadOptions{"budget_below_one_gain", options_with(7, {Field::D_Factor}), "below the 8 settings the search needs with 1 free gain"},
-        BadOptions{"negative_time_limit", with_time_limit(-1), "a time limit is 0 (none) or more seconds"}),
+                   "free gains P_Factor,Marker: Marker is not a gain; the free gains are P_Factor, I_Factor and D_Factor"},
+        BadOptions{"deviation_is_not_a_gain", options_with(100, {Field::D_Int_Err}), "D_Int_Err is not a gain"},
+        BadOptions{"gain_twice", options_with(100, {Field::I_Factor, Field::I_Factor}), "I_Factor is given more than once"},
+        BadOptions{"budget_below_three_gains", options_with(17), "budget 17: the search needs at least 18 settings with 3 free gains"},
+        BadOptions{"budget_below_one_gain", options_with(7, {Field::D_Factor}), "at least 8 settings with 1 free gain"},
+        BadOptions{"negative_time_limit", with_time_limit(-1), "time limit -1: a time limit is 0 (none) or more seconds"}),
     [](const testing::TestParamInfo<BadOptions>& info) { return std::string(info.param.name); });
 
 TEST(TuneSearch, RunsOnTheSmallestBudget)
@@ -108,10 +108,10 @@ TEST(TuneSearch, EvaluatesEachSettingOnceWithinTheBudgetAndTheBoxes)
         EXPECT_EQ(c.gains[1].field, Field::I_Factor);
         EXPECT_EQ(c.gains[2].field, Field::D_Factor);
         std::vector<double> key;
-        for (const FieldValue& g : c.gains) {
+        for (const FieldSetting& g : c.gains) {
             EXPECT_EQ(g.value, std::trunc(g.value));
             EXPECT_GE(g.value, 0);
-            EXPECT_LE(g.value, g.field == Field::D_Factor ? 999 : 4999);
+            EXPECT_LE(g.value, 999);  // what the settings file loads
             key.push_back(g.value);
         }
         EXPECT_TRUE(seen.insert(key).second) << "evaluated twice";
@@ -222,6 +222,30 @@ TEST(TuneSearch, ATimeLimitOrAStopRequestCutsTheSearchAndSaysSo)
     EXPECT_TRUE(stopped.stopped);
     EXPECT_FALSE(stopped.time_limit_reached);
     EXPECT_EQ(stopped.candidates.size(), 1u);
+
+    // Ctrl-C in the middle of a batch: the evaluator gives up, and the search keeps what it
+    // had before that batch.
+    std::atomic<bool> ctrl_c{false};
+    int batches = 0;
+    const EvaluateBatch giving_up = [&](const ProcessState& b, const std::vector<std::vector<FieldSetting>>& points) {
+        if (++batches == 5) {
+            ctrl_c = true;
+            return std::vector<Metrics>{};
+        }
+        return land.evaluator()(b, points);
+    };
+    TuneOptions c = options_with(100);
+    c.stop = &ctrl_c;
+    const TuneResult cut = tuned(*base, design, c, giving_up);
+    EXPECT_TRUE(cut.stopped);
+    EXPECT_EQ(batches, 5);
+    ASSERT_GT(cut.candidates.size(), 3u);  // the start, the scan and two of the global stage
+    EXPECT_EQ(cut.best_after.size(), cut.candidates.size());
+    EXPECT_LT(cut.best, cut.candidates.size());
+    // Given up on the start, there is nothing.
+    ctrl_c = false;
+    batches = 4;
+    EXPECT_TRUE(tuned(*base, design, c, giving_up).candidates.empty());
 }
 
 TEST(TuneSearch, SwitchesTheControllerOnForTheSearchAndTheResult)
@@ -261,7 +285,7 @@ TEST(TuneSearch, AnEvaluatorsFaultComesOutAsItself)
     const RobustDesign design = design_of(*base, corners({}));
     FakeLandscape land;
     int calls = 0;
-    const EvaluateBatch failing = [&](const ProcessState& b, const std::vector<PointSettings>& points) {
+    const EvaluateBatch failing = [&](const ProcessState& b, const std::vector<std::vector<FieldSetting>>& points) {
         if (++calls == 4) {  // inside the global stage, where NLopt calls back
             throw std::runtime_error("evaluator gave up");
         }
@@ -274,8 +298,8 @@ TEST(TuneSearch, AnEvaluatorsFaultComesOutAsItself)
         EXPECT_STREQ(e.what(), "evaluator gave up");
     }
 
-    const EvaluateBatch short_of_results = [](const ProcessState&, const std::vector<PointSettings>&) {
-        return std::vector<PointMetrics>{};
+    const EvaluateBatch short_of_results = [](const ProcessState&, const std::vector<std::vector<FieldSetting>>&) {
+        return std::vector<Metrics>{};  // and no stop request
     };
     EXPECT_THROW((void)tune_gains(*base, design, options_with(60), short_of_results), std::logic_error);
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "design_support.h"
-#include "tune/local_evaluator.h"
-#include "tune/robust_summary.h"
+#include "study/point_study.h"
+#include "study/tune/robust_summary.h"
 
 namespace {
 
@@ -25,21 +25,23 @@ TEST(RobustWorstCorner, FastLineAndWeakExtruderSaturateTheOperatingPoint)
     ASSERT_EQ(design.points.size(), 5u);
     ASSERT_EQ(design_point_text(design, 2), "Speed_Max_Err=22 Power_Q_Max_Err=-22");
 
-    const std::vector<PointMetrics> m = make_local_evaluator(2, 4)(*base, design.points);
-    ASSERT_EQ(m.size(), 5u);
+    BatchEngine engine(2);
+    const PointResults r = compute_points(engine, *base, design.points.size(),
+                                          [&](size_t i) { return design.points[i]; });
+    ASSERT_EQ(r.done_count, 5u);
     std::vector<double> width;
     std::vector<double> noise;
-    for (size_t i = 0; i < m.size(); ++i) {
-        EXPECT_EQ(m[i].mark_saturated, i == 2) << i;
-        EXPECT_EQ(m[i].mark_in_range, i != 2) << i;
-        width.push_back(m[i].stable_width);
-        noise.push_back(m[i].noise_at_mark);
+    for (size_t i = 0; i < r.metrics.size(); ++i) {
+        EXPECT_EQ(std::isnan(r.metrics[i][Metric::noise_at_mark]), i == 2) << i;
+        EXPECT_EQ(r.metrics[i][Metric::mark_in_range], i == 2 ? 0 : 1) << i;
+        width.push_back(r.metrics[i][Metric::stable_width]);
+        noise.push_back(r.metrics[i][Metric::noise_at_mark]);
     }
-    const MetricSummary w = summarize(width, WorstCase::Lowest);
+    const MetricSummary w = summarize(width, metric_info(Metric::stable_width).worst);
     EXPECT_EQ(w.worst_index, 2u);
     EXPECT_EQ(w.worst, 0);  // both halves of the scale saturate next to the middle
     EXPECT_GT(w.nominal, 3000);
-    const MetricSummary n = summarize(noise, WorstCase::Highest);
+    const MetricSummary n = summarize(noise, metric_info(Metric::noise_at_mark).worst);
     EXPECT_EQ(n.worst_index, 2u);
     EXPECT_TRUE(std::isnan(n.worst));
     EXPECT_FALSE(std::isnan(n.nominal));

@@ -5,45 +5,57 @@
 #include <cmath>
 #include <vector>
 
-#include "tune/tune_objective.h"
+#include "study/tune/tune_objective.h"
 
 namespace {
 
 const double NaN = std::nan("");
 
-PointMetrics inside(double width, double noise) { return {width, true, false, noise, true}; }
-PointMetrics outside(double width, double noise) { return {width, false, false, noise, true}; }
-PointMetrics saturated(double width) { return {width, false, true, NaN, true}; }
-PointMetrics unmoved(double width, double noise) { return {width, true, false, noise, false}; }
+// The metrics of one design point that the score reads.
+Metrics point(double width, bool in_range, double noise, bool moved)
+{
+    Metrics m;
+    m[Metric::stable_width] = width;
+    m[Metric::mark_in_range] = in_range ? 1 : 0;
+    m[Metric::noise_at_mark] = noise;
+    m[Metric::response_moved] = moved ? 1 : 0;
+    return m;
+}
+Metrics inside(double width, double noise) { return point(width, true, noise, true); }
+Metrics outside(double width, double noise) { return point(width, false, noise, true); }
+Metrics saturated(double width) { return point(width, false, NaN, true); }  // no noise at the mark
+Metrics unmoved(double width, double noise) { return point(width, true, noise, false); }
 
 CandidateScore feasible(double width, double noise) { return {0, 0, width, noise, false}; }
 
 TEST(TuneScore, IsTheWorstCaseOverTheDesign)
 {
-    const std::vector<PointMetrics> m = {inside(4000, 0.002), inside(3900, 0.001), outside(4050, 0.003)};
-    const CandidateScore s = score_candidate(m);
+    const std::vector<Metrics> m = {inside(4000, 0.002), inside(3900, 0.001), outside(4050, 0.003)};
+    const CandidateScore s = score_candidate(m, 20, 100);
     EXPECT_EQ(s.worst_width, 3900);
     EXPECT_EQ(s.worst_noise, 0.003);
     EXPECT_EQ(s.outside_points, 1);
     EXPECT_EQ(s.saturated_points, 0);
     EXPECT_EQ(candidate_tier(s), 1);
 
-    const std::vector<PointMetrics> with_saturation = {inside(4000, 0.002), saturated(0), inside(4000, 0.001)};
-    const CandidateScore t = score_candidate(with_saturation);
+    const std::vector<Metrics> with_saturation = {inside(4000, 0.002), saturated(0), inside(4000, 0.001)};
+    const CandidateScore t = score_candidate(with_saturation, 20, 100);
     EXPECT_TRUE(std::isnan(t.worst_noise));
     EXPECT_EQ(t.saturated_points, 1);
     EXPECT_EQ(t.worst_width, 0);
     EXPECT_EQ(candidate_tier(t), 2);
-    EXPECT_EQ(candidate_tier(score_candidate(std::vector<PointMetrics>{inside(10, 0.5)})), 0);
+    EXPECT_EQ(candidate_tier(score_candidate(std::vector<Metrics>{inside(10, 0.5)}, 20, 100)), 0);
 }
 
 TEST(TuneScore, AControllerThatMovesNowhereIsIdle)
 {
-    const CandidateScore flat = score_candidate(std::vector<PointMetrics>{unmoved(4096, 3.6), unmoved(4096, 3.6)});
+    const CandidateScore flat = score_candidate(std::vector<Metrics>{unmoved(4096, 3.6), unmoved(4096, 3.6)}, 2, 0);
     EXPECT_TRUE(flat.idle);
     EXPECT_EQ(candidate_tier(flat), 3);
     // Acting at one plant of the design is acting.
-    EXPECT_FALSE(score_candidate(std::vector<PointMetrics>{unmoved(4096, 3.6), inside(4000, 0.001)}).idle);
+    EXPECT_FALSE(score_candidate(std::vector<Metrics>{unmoved(4096, 3.6), inside(4000, 0.001)}, 2, 0).idle);
+    // No term on the error: idle whatever the response did (a carried output can move it).
+    EXPECT_TRUE(score_candidate(std::vector<Metrics>{inside(4000, 0.001)}, 0, 0).idle);
     EXPECT_TRUE(controller_idle(0, 0));
     EXPECT_FALSE(controller_idle(0, 1));
     EXPECT_FALSE(controller_idle(1, 0));

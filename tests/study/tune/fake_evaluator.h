@@ -2,12 +2,12 @@
 // An evaluator with a made-up landscape, fast enough for the search's own tests: the width
 // falls off linearly from P 37, I 120, D 7 and with the inner-diameter deviation away
 // from 2 %; the operating point leaves the range below a width of 3000 and saturates above
-// P 2000; below P 100 and I 50 together the gains are too weak to move a code.
+// P 900; below P 100 and I 50 together the gains are too weak to move a code.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 
-#include "tune/tune_search.h"
+#include "study/tune/tune_search.h"
 
 struct FakeLandscape {
     std::atomic<size_t> points_computed{0};
@@ -18,19 +18,19 @@ struct FakeLandscape {
 
     EvaluateBatch evaluator()
     {
-        return [this](const ProcessState& base, const std::vector<PointSettings>& points) {
+        return [this](const ProcessState& base, const std::vector<std::vector<FieldSetting>>& points) {
             if (!(base.Select_Graph & Pid_On)) {
                 saw_controller_off = true;
             }
             last_base_P = base.P_Factor;
             last_base_I = base.I_Factor;
-            std::vector<PointMetrics> out;
-            for (const PointSettings& settings : points) {
+            std::vector<Metrics> out;
+            for (const std::vector<FieldSetting>& settings : points) {
                 double P = base.P_Factor;
                 double I = base.I_Factor;
                 double D = base.D_Factor;
                 double dev = base.D_Int_Err;
-                for (const FieldValue& v : settings) {
+                for (const FieldSetting& v : settings) {
                     switch (v.field) {
                     case Field::P_Factor: P = v.value; break;
                     case Field::I_Factor: I = v.value; break;
@@ -43,15 +43,16 @@ struct FakeLandscape {
                 double width = 4000 - std::fabs(P - 37) - std::fabs(I - 120) / 2 - 2 * std::fabs(D - 7) -
                                5 * std::fabs(dev - 2);
                 width = std::max(0.0, std::round(width));
-                PointMetrics m;
-                m.response_moved = P >= 100 || I >= 50;
-                if (idle_is_widest && !m.response_moved) {
+                const bool moved = P >= 100 || I >= 50;
+                if (idle_is_widest && !moved) {
                     width = 4096;
                 }
-                m.stable_width = width;
-                m.mark_saturated = P > 2000;
-                m.mark_in_range = !m.mark_saturated && width > 3000;
-                m.noise_at_mark = m.mark_saturated ? std::nan("") : 0.001 + std::fabs(P - 30) * 1e-6;
+                const bool saturated = P > 900;
+                Metrics m;
+                m[Metric::response_moved] = moved ? 1 : 0;
+                m[Metric::stable_width] = width;
+                m[Metric::mark_in_range] = !saturated && width > 3000 ? 1 : 0;
+                m[Metric::noise_at_mark] = saturated ? std::nan("") : 0.001 + std::fabs(P - 30) * 1e-6;
                 out.push_back(m);
             }
             return out;

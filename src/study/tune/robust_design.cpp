@@ -1,4 +1,4 @@
-#include "tune/robust_design.h"
+#include "study/tune/robust_design.h"
 
 #include <algorithm>
 #include <charconv>
@@ -70,12 +70,11 @@ std::variant<std::vector<Span>, std::string> checked_spans(const ProcessState& b
     for (const PlantMargin& m : request.margins) {
         const char* name = field_info(m.field).name;
         if (!is_plant_deviation(m.field)) {
-            return std::string("margin on ") + name +
-                   ": only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin";
+            return margin_text(m) + ": only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin";
         }
         if (std::count_if(request.margins.begin(), request.margins.end(),
                           [&](const PlantMargin& other) { return other.field == m.field; }) > 1) {
-            return std::string("margin on ") + name + " given more than once";
+            return margin_text(m) + ": a margin on " + name + " is given more than once";
         }
         if (!(m.margin >= 0) || !std::isfinite(m.margin)) {
             return margin_text(m) + ": a margin is 0 or more percent points";
@@ -136,7 +135,7 @@ std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& b
     if (request.kind == DesignKind::Corners) {
         const size_t corners = size_t{1} << spans.size();
         for (size_t c = 0; c < corners; ++c) {
-            PointSettings point;
+            std::vector<FieldSetting> point;
             for (size_t j = 0; j < spans.size(); ++j) {
                 const Span& s = spans[j];
                 const double units = (c >> j) & 1 ? s.base + s.margin : s.base - s.margin;
@@ -148,7 +147,7 @@ std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& b
     }
     std::mt19937_64 generator(request.seed);
     for (size_t i = 0; i < request.samples; ++i) {
-        PointSettings point;
+        std::vector<FieldSetting> point;
         for (const Field field : Plant_Deviation_Fields) {
             const double u = unit_draw(generator);
             const auto s = std::find_if(spans.begin(), spans.end(), [&](const Span& x) { return x.field == field; });
@@ -170,7 +169,7 @@ std::string design_point_text(const RobustDesign& design, size_t index)
         return "nominal";
     }
     std::string text;
-    for (const FieldValue& v : design.points[index]) {
+    for (const FieldSetting& v : design.points[index]) {
         if (!text.empty()) {
             text += ' ';
         }

@@ -1,4 +1,4 @@
-#include "tune/robust_summary.h"
+#include "study/tune/robust_summary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,34 +40,6 @@ bool worse(double a, double b, WorstCase direction)
 
 }  // namespace
 
-WorstCase worst_case_of(std::string_view name)
-{
-    struct Entry {
-        const char* name;
-        WorstCase direction;
-    };
-    static constexpr Entry table[] = {
-        {"stable_begin", WorstCase::Highest},
-        {"stable_begin_pct", WorstCase::Highest},
-        {"stable_end", WorstCase::Lowest},
-        {"stable_end_pct", WorstCase::Lowest},
-        {"stable_width", WorstCase::Lowest},
-        {"saturated_count", WorstCase::Highest},
-        {"mark_in_range", WorstCase::Lowest},
-        {"noise_at_mark", WorstCase::Highest},
-        {"max_noise_in_range", WorstCase::Highest},
-        {"quantization_error_at_mark", WorstCase::Largest_Magnitude},
-        {"max_deviation", WorstCase::Highest},
-        {"settling_step", WorstCase::Highest},
-    };
-    for (const Entry& e : table) {
-        if (name == e.name) {
-            return e.direction;
-        }
-    }
-    return WorstCase::None;
-}
-
 double nearest_rank_percentile(std::span<const double> values, int percent, WorstCase direction)
 {
     std::vector<double> sorted(values.begin(), values.end());
@@ -99,4 +71,17 @@ MetricSummary summarize(std::span<const double> values, WorstCase direction)
     s.p50 = nearest_rank_percentile(values, 50, direction);
     s.p95 = nearest_rank_percentile(values, 95, direction);
     return s;
+}
+
+std::vector<MetricSummary> summarize_design(std::span<const Metrics> points)
+{
+    std::vector<MetricSummary> summaries;
+    std::vector<double> column(points.size());
+    for (const MetricInfo& info : metric_table()) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            column[i] = points[i][info.metric];
+        }
+        summaries.push_back(summarize(column, info.worst));
+    }
+    return summaries;
 }

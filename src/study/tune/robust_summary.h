@@ -11,17 +11,9 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <string_view>
+#include <vector>
 
-enum class WorstCase {
-    Lowest,            // higher is better: widths, codes of the range's end
-    Highest,           // lower is better: noise, deviations, counts of saturated indexes
-    Largest_Magnitude, // nearer 0 is better: an error with a sign
-    None,              // no better or worse: the operating point, carried values
-};
-
-// The direction of each metric of the studies, by its name; None for a name it does not know.
-WorstCase worst_case_of(std::string_view metric_name);
+#include "study/metrics.h"
 
 struct MetricSummary {
     double nominal;                   // the value at point 0
@@ -34,7 +26,12 @@ struct MetricSummary {
 };
 
 // `values` holds one value per design point, point 0 the nominal one; at least one.
+// `direction`: the metric's MetricInfo::worst.
 MetricSummary summarize(std::span<const double> values, WorstCase direction);
 
 // The nearest-rank percentile `percent` (0..100) of `values`, ordered as above.
 double nearest_rank_percentile(std::span<const double> values, int percent, WorstCase direction);
+
+// The summary of every metric (in metric_table order) over the design points' metrics, each
+// in its metric's direction.
+std::vector<MetricSummary> summarize_design(std::span<const Metrics> points);

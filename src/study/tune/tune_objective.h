@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <span>
 
-#include "tune/point_metrics.h"
+#include "study/metrics.h"
 
 // One setting's results over the design.
 struct CandidateScore {
@@ -29,14 +29,16 @@ struct CandidateScore {
     int outside_points = 0;    // design points whose operating point lies outside the stable range
     double worst_width = 0;    // lowest stable_width over the design, codes
     double worst_noise = 0;    // highest noise_at_mark, mm; NaN when any point has none
-    bool idle = false;         // the controller moved the actuator at no design point, or see below
+    bool idle = false;         // see controller_idle and score_candidate
 };
 
 // No term of the controller acts on the diameter error with these gains.
 inline bool controller_idle(double P_Factor, double I_Factor) { return P_Factor == 0 && I_Factor == 0; }
 
-// idle: no point's response moved (the caller adds controller_idle of the gains).
-CandidateScore score_candidate(std::span<const PointMetrics> design_results);
+// The score of one setting from the metrics of its design points and its P_Factor and
+// I_Factor. A point without a noise at the operating point (noise_at_mark nan) counts as
+// saturated there; idle: controller_idle of the gains, or no point's response moved.
+CandidateScore score_candidate(std::span<const Metrics> design_results, double P_Factor, double I_Factor);
 
 // 0: the operating point inside the stable range everywhere; 1: outside somewhere, but
 // saturated nowhere; 2: saturated somewhere; 3: idle.

@@ -10,9 +10,9 @@
 namespace {
 
 // The value a point gives to `field`, or NaN when it leaves the field alone.
-double value_of(const PointSettings& point, Field field)
+double value_of(const std::vector<FieldSetting>& point, Field field)
 {
-    for (const FieldValue& v : point) {
+    for (const FieldSetting& v : point) {
         if (v.field == field) {
             return v.value;
         }
@@ -42,7 +42,7 @@ TEST(RobustCorners, AllThreeMarginsGiveNineBitOrderedPoints)
         design_of(*base, corners({{Field::Power_Q_Max_Err, 2}, {Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}}));
     ASSERT_EQ(d.points.size(), 9u);
     for (size_t c = 0; c < 8; ++c) {
-        const PointSettings& p = d.points[1 + c];
+        const std::vector<FieldSetting>& p = d.points[1 + c];
         ASSERT_EQ(p.size(), 3u);
         EXPECT_EQ(p[0].field, Field::D_Int_Err);
         EXPECT_EQ(p[1].field, Field::Speed_Max_Err);
@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadMargin{"below_the_range", -24.5, {{Field::D_Int_Err, 0.6}}, "reaches -25.1"},
         BadMargin{"wider_than_the_box", 0, {{Field::D_Int_Err, 60}}, "reaches -60"},
         BadMargin{"not_a_deviation", 0, {{Field::P_Factor, 2}},
-                  "margin on P_Factor: only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin"},
-        BadMargin{"twice", 0, {{Field::D_Int_Err, 1}, {Field::D_Int_Err, 2}}, "margin on D_Int_Err given more than once"}),
+                  "margin P_Factor=2: only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin"},
+        BadMargin{"twice", 0, {{Field::D_Int_Err, 1}, {Field::D_Int_Err, 2}}, "margin D_Int_Err=1: a margin on D_Int_Err is given more than once"}),
     [](const testing::TestParamInfo<BadMargin>& info) { return std::string(info.param.name); });
 
 TEST(RobustSamples, NeedAtLeastOne)

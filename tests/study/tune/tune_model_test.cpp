@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "design_support.h"
-#include "model/fast_sweep.h"
-#include "tune/local_evaluator.h"
-#include "tune/tune_search.h"
+#include "study/point_study.h"
+#include "study/tune/batch_evaluator.h"
+#include "study/tune/tune_search.h"
 
 namespace {
 
@@ -49,9 +49,10 @@ TEST_P(TuneOnTheModel, RepeatsOnOneThreadAndOnAllAndNeverLosesToItsStart)
     options.budget = Budget;
     options.seed = 3;
 
-    const auto one = tune_gains(*base, design, options, make_local_evaluator(1, 1));
-    const unsigned all = fast_sweep_default_threads();
-    const auto many = tune_gains(*base, design, options, make_local_evaluator(3, all));
+    BatchEngine one_worker(1);
+    BatchEngine every_processor;
+    const auto one = tune_gains(*base, design, options, batch_evaluator(one_worker));
+    const auto many = tune_gains(*base, design, options, batch_evaluator(every_processor));
     ASSERT_TRUE(std::holds_alternative<TuneResult>(one));
     ASSERT_TRUE(std::holds_alternative<TuneResult>(many));
     const TuneResult& r = std::get<TuneResult>(one);
@@ -67,8 +68,9 @@ TEST_P(TuneOnTheModel, RepeatsOnOneThreadAndOnAllAndNeverLosesToItsStart)
     // would be computed.
     auto fresh = std::make_unique<ProcessState>(*base);
     apply_candidate(*fresh, best);
-    const std::vector<PointMetrics> again = make_local_evaluator(1, all)(*fresh, design.points);
-    const CandidateScore s = score_candidate(again);
+    const PointResults again =
+        compute_points(every_processor, *fresh, design.points.size(), [&](size_t i) { return design.points[i]; });
+    const CandidateScore s = score_candidate(again.metrics, fresh->P_Factor, fresh->I_Factor);
     EXPECT_EQ(s.worst_width, best.score.worst_width);
     EXPECT_EQ(s.worst_noise, best.score.worst_noise);
     EXPECT_EQ(s.outside_points, best.score.outside_points);

@@ -1,4 +1,4 @@
-#include "tune/tune_objective.h"
+#include "study/tune/tune_objective.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,23 +42,25 @@ bool less_bad(const CandidateScore& a, const CandidateScore& b)
 
 }  // namespace
 
-CandidateScore score_candidate(std::span<const PointMetrics> design_results)
+CandidateScore score_candidate(std::span<const Metrics> design_results, double P_Factor, double I_Factor)
 {
     CandidateScore s;
     s.worst_width = std::numeric_limits<double>::infinity();
     s.worst_noise = 0;
-    s.idle = true;
-    for (const PointMetrics& m : design_results) {
-        s.idle = s.idle && !m.response_moved;
-        s.saturated_points += m.mark_saturated ? 1 : 0;
-        s.outside_points += m.mark_in_range ? 0 : 1;
-        s.worst_width = std::min(s.worst_width, m.stable_width);
-        if (std::isnan(m.noise_at_mark) || std::isnan(s.worst_noise)) {
+    s.idle = true;  // until a point's response moves
+    for (const Metrics& m : design_results) {
+        const double noise = m[Metric::noise_at_mark];
+        s.idle = s.idle && m[Metric::response_moved] == 0;
+        s.saturated_points += std::isnan(noise) ? 1 : 0;
+        s.outside_points += m[Metric::mark_in_range] == 1 ? 0 : 1;
+        s.worst_width = std::min(s.worst_width, m[Metric::stable_width]);
+        if (std::isnan(noise) || std::isnan(s.worst_noise)) {
             s.worst_noise = std::nan("");
         } else {
-            s.worst_noise = std::max(s.worst_noise, m.noise_at_mark);
+            s.worst_noise = std::max(s.worst_noise, noise);
         }
     }
+    s.idle = s.idle || controller_idle(P_Factor, I_Factor);
     return s;
 }
 

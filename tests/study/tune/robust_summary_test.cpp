@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tune/robust_summary.h"
+#include "study/tune/robust_summary.h"
 
 namespace {
 
@@ -73,13 +73,6 @@ TEST(RobustSummary, NotANumberIsTheWorstValueThereIs)
     EXPECT_TRUE(std::isnan(low.p5));
     EXPECT_EQ(low.p50, 10);  // rank 2 of NaN, 10, 20, 30
     EXPECT_EQ(low.worst_index, 1u);
-}
-
-TEST(RobustSummary, TheTuningMetricsHaveTheirDirections)
-{
-    EXPECT_EQ(worst_case_of("stable_width"), WorstCase::Lowest);
-    EXPECT_EQ(worst_case_of("noise_at_mark"), WorstCase::Highest);
-    EXPECT_EQ(worst_case_of("no_such_metric"), WorstCase::None);
 }
 
 }  // namespace

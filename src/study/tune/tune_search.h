@@ -13,7 +13,8 @@
 // The search works on u in [0, 1] per free gain: below 0.05 the gain is 0 (its term off, a
 // kind of controller of its own), above it the gain is maximum * v^3 with v the rest of u
 // scaled to [0, 1], rounded to a whole number (the boxes take no decimals); small gains,
-// where the loop is most sensitive, get as much room as large ones. Every setting is
+// where the loop is most sensitive, get as much room as large ones. The maximum is the
+// gain's box's, but at most Gain_File_Maximum. Every setting is
 // evaluated once; a repeat costs nothing. A stage that only finds settings it has seen
 // (200 calls in a row) ends early and leaves its share to the next.
 //
@@ -35,21 +36,25 @@
 
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
-#include "tune/field_value.h"
-#include "tune/point_metrics.h"
-#include "tune/robust_design.h"
-#include "tune/tune_objective.h"
+#include "study/field_values.h"
+#include "study/metrics.h"
+#include "study/tune/robust_design.h"
+#include "study/tune/tune_objective.h"
 
 inline constexpr uint64_t Default_Tune_Seed = 1;
+// The largest gain the settings file loads (its load clamps a gain to 999 where the boxes of
+// P_Factor and I_Factor go up to 4999): a tuned gain always comes back from its file.
+inline constexpr double Gain_File_Maximum = 999;
 // Settings evaluated by default: about 25 s on 15 processors for the benchmark sets with all
 // three margins (9 computations each), see bench/tune_bench.cpp.
 inline constexpr size_t Default_Tune_Budget = 600;
 
 // Computes `points` (each a list of settings applied to a copy of `base`, which has Pid_On
 // set) and returns their metrics, one per point in the same order (else the search throws
-// std::logic_error). May compute them in parallel.
-using EvaluateBatch =
-    std::function<std::vector<PointMetrics>(const ProcessState& base, const std::vector<PointSettings>& points)>;
+// std::logic_error). May compute them in parallel. Once the search's stop request is set it
+// may give up part way and return no metrics at all: the search then ends, stopped.
+using EvaluateBatch = std::function<std::vector<Metrics>(const ProcessState& base,
+                                                         const std::vector<std::vector<FieldSetting>>& points)>;
 
 enum class TuneStage { Start, Scan, Global, Local };
 
@@ -58,18 +63,20 @@ struct TuneOptions {
     size_t budget = Default_Tune_Budget;           // settings evaluated at most
     std::chrono::duration<double> time_limit{0};   // 0: none
     uint64_t seed = Default_Tune_Seed;             // for the scan
-    const std::atomic<bool>* stop = nullptr;       // seen before every evaluation
+    const std::atomic<bool>* stop = nullptr;       // seen before and after every evaluation
 };
 
 struct TuneCandidate {
-    PointSettings gains;  // the free gains in Field order (the start: the base state's values)
+    std::vector<FieldSetting> gains;  // the free gains in Field order (the start: the base state's values)
     CandidateScore score;
     double objective = 0;
     TuneStage stage = TuneStage::Start;
 };
 
 struct TuneResult {
-    std::vector<TuneCandidate> candidates;  // every setting evaluated, in order; [0] the start
+    // Every setting evaluated, in order; [0] the start. Empty only when a stop request made
+    // the evaluator give up on the start.
+    std::vector<TuneCandidate> candidates;
     size_t best = 0;                        // by choose_best over all candidates
     std::vector<size_t> best_after;         // best_after[i]: the best of candidates 0..i
     size_t objective_calls = 0;             // calls of the search, repeats included
@@ -84,8 +91,15 @@ using TuneProgress = std::function<void(const TuneResult& so_far, size_t budget)
 // the scan, 2n + 1 for DIRECT-L's first round, n + 1 for Sbplx's first simplex: 5n + 3.
 size_t minimum_tune_budget(size_t free_count);
 
-// One line when the options cannot be used: no free gain, a free field that is not a gain
-// or is given twice, a budget below the minimum, a negative time limit.
+// What is wrong with one option, in words that follow its name; nothing when it can be used.
+// Free gains: none, a field that is not a gain, a gain given twice. Budget: below the
+// minimum for the number of free gains. Time limit: negative or not a number.
+std::optional<std::string> free_gains_problem(const std::vector<Field>& free);
+std::optional<std::string> budget_problem(size_t budget, size_t free_count);
+std::optional<std::string> time_limit_problem(double seconds);
+
+// One line when the options cannot be used: the first of the problems above, after the
+// option's name and value.
 std::optional<std::string> check_tune_options(const TuneOptions& options);
 
 // The search; the options are checked first (their error is returned as the text).

@@ -17,7 +17,7 @@
 
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
-#include "tune/field_value.h"
+#include "study/field_values.h"
 
 // The fields that take a margin, in the order the design walks them.
 inline constexpr std::array<Field, 3> Plant_Deviation_Fields = {Field::D_Int_Err, Field::Speed_Max_Err,
@@ -51,7 +51,7 @@ struct RobustDesign {
     // base + margin where bit j of c is set and at base - margin where it is clear; or the
     // samples in the order drawn. Each point sets the fields with a margin, in that order.
     // Without any margin the design is the nominal point alone.
-    std::vector<PointSettings> points;
+    std::vector<std::vector<FieldSetting>> points;
 };
 
 // The design, or one line saying which margin is wrong: a field that is not a plant

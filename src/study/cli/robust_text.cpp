@@ -1,0 +1,102 @@
+#include "study/cli/robust_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "model/parameter_fields.h"
+#include "study/cli/command_common.h"
+#include "study/cli/metrics_text.h"
+#include "study/map_csv.h"
+
+namespace {
+
+std::string plant_name(size_t index) { return "plant " + std::to_string(index); }
+
+// The value plant `index` gives to `field`: its setting, else the base state's.
+double plant_value(const RobustReport& report, size_t index, Field field)
+{
+    for (const FieldSetting& setting : report.design->points[index]) {
+        if (setting.field == field) {
+            return setting.value;
+        }
+    }
+    return field_value(*report.base, field);
+}
+
+}  // namespace
+
+std::string robust_table(const RobustReport& report)
+{
+    std::string text = "robust: " + report.label + " over " + std::to_string(report.design->points.size()) +
+                       " plants: " + report.description + "\n";
+    std::vector<std::vector<std::string>> rows = {{"metric", "nominal", "worst", "worst at", "p5", "p50", "p95", "unit"}};
+    std::set<size_t> worst_plants;
+    for (const MetricInfo& info : metric_table()) {
+        const MetricSummary& s = report.summaries[static_cast<int>(info.metric)];
+        const auto value = [&](double v) { return readable_value(v, info.integral); };
+        const bool has_worst = s.worst_index.has_value();
+        // Where every plant has the worst value, no plant is the one to name.
+        const bool all_alike = std::all_of(report.metrics.begin(), report.metrics.end(), [&](const Metrics& m) {
+            return m[info.metric] == s.worst || (std::isnan(m[info.metric]) && std::isnan(s.worst));
+        });
+        const std::string worst_at = !has_worst ? "-" : all_alike ? "all" : plant_name(*s.worst_index);
+        rows.push_back({info.name, value(s.nominal), has_worst ? value(s.worst) : "-", worst_at, value(s.p5),
+                        value(s.p50), value(s.p95), info.unit});
+        if (has_worst && !all_alike) {
+            worst_plants.insert(*s.worst_index);
+        }
+    }
+    text += aligned_rows(rows);
+    text += "worst plants:\n";
+    for (const size_t plant : worst_plants) {
+        text += "  " + plant_name(plant) + ": " + design_point_text(*report.design, plant) + "\n";
+    }
+    return text;
+}
+
+std::string robust_json(const RobustReport& report)
+{
+    std::string text = "{\"file\": " + json_string(report.label) + ",\n \"design\": {\"description\": " +
+                       json_string(report.description) + ", \"plants\": [";
+    for (size_t i = 0; i < report.design->points.size(); ++i) {
+        text += std::string(i == 0 ? "\n  " : ",\n  ") + "{\"plant\": " + std::to_string(i) + ", \"settings\": {";
+        const std::vector<FieldSetting>& point = report.design->points[i];
+        for (size_t f = 0; f < point.size(); ++f) {
+            text += std::string(f == 0 ? "" : ", ") + json_string(field_info(point[f].field).name) + ": " +
+                    json_number(point[f].value);
+        }
+        text += "}}";
+    }
+    text += "]},\n \"metrics\": {";
+    for (const MetricInfo& info : metric_table()) {
+        const MetricSummary& s = report.summaries[static_cast<int>(info.metric)];
+        text += std::string(info.metric == Metric{} ? "\n  " : ",\n  ") + json_string(info.name) +
+                ": {\"nominal\": " + json_number(s.nominal) + ", \"worst\": " + json_number(s.worst) +
+                ", \"worst_plant\": " + (s.worst_index ? std::to_string(*s.worst_index) : "null") +
+                ", \"p5\": " + json_number(s.p5) + ", \"p50\": " + json_number(s.p50) + ", \"p95\": " +
+                json_number(s.p95) + ", \"undefined\": " + std::to_string(s.undefined_count) + "}";
+    }
+    return text + "}}\n";
+}
+
+std::string robust_csv(const RobustReport& report)
+{
+    std::string text = "# diameter_study robust\n# design: " + report.description + "\n# base: " +
+                       settings_line(*report.base) + "\nplant";
+    for (const Field field : Plant_Deviation_Fields) {
+        text += std::string(",") + field_info(field).name;
+    }
+    for (const MetricInfo& info : metric_table()) {
+        text += std::string(",") + info.name;
+    }
+    text += "\n";
+    for (size_t i = 0; i < report.metrics.size(); ++i) {
+        std::vector<double> values = {static_cast<double>(i)};
+        for (const Field field : Plant_Deviation_Fields) {
+            values.push_back(plant_value(report, i, field));
+        }
+        text += map_csv_row(values, report.metrics[i]);
+    }
+    return text;
+}
