@@ -37,8 +37,7 @@ void BM_Computation(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["steps"] = steps;
-    state.counters["steps_per_s"] =
-        benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 bool fast_on_one_thread(ProcessState& ps) { return Search_Node_Mesh_Fast(ps, 1); }
@@ -47,18 +46,30 @@ bool fast_on_all_cores(ProcessState& ps) { return Search_Node_Mesh_Fast(ps, fast
 }  // namespace
 
 BENCHMARK(BM_Computation<load_v_actuated_set, Search_Node_Mesh_Reference>)
-    ->Name("Reference/V_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("Reference/V_actuated")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Computation<load_q_actuated_set, Search_Node_Mesh_Reference>)
-    ->Name("Reference/Q_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("Reference/Q_actuated")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_Computation<load_v_actuated_set, fast_on_one_thread>)
-    ->Name("Fast_1_thread/V_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("Fast_1_thread/V_actuated")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Computation<load_q_actuated_set, fast_on_one_thread>)
-    ->Name("Fast_1_thread/Q_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("Fast_1_thread/Q_actuated")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // All cores: as many threads as the processors this process may run on (taskset limits them).
 BENCHMARK(BM_Computation<load_v_actuated_set, fast_on_all_cores>)
-    ->Name("Fast_all_cores/V_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("Fast_all_cores/V_actuated")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Computation<load_q_actuated_set, fast_on_all_cores>)
-    ->Name("Fast_all_cores/Q_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("Fast_all_cores/Q_actuated")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

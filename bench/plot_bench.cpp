@@ -89,17 +89,23 @@ void BM_RedrawPassNoisy(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_RedrawPass<Initial_Width, Initial_Height>)
-    ->Name("RedrawPass/initial_1237x542")->Unit(benchmark::kMillisecond);
+    ->Name("RedrawPass/initial_1237x542")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPass<Largest_Width, Largest_Height>)
-    ->Name("RedrawPass/largest_3797x1982")->Unit(benchmark::kMillisecond);
+    ->Name("RedrawPass/largest_3797x1982")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPassOscillating<Initial_Width, Initial_Height>)
-    ->Name("RedrawPassOscillatingResponse/initial_1237x542")->Unit(benchmark::kMillisecond);
+    ->Name("RedrawPassOscillatingResponse/initial_1237x542")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPassOscillating<Largest_Width, Largest_Height>)
-    ->Name("RedrawPassOscillatingResponse/largest_3797x1982")->Unit(benchmark::kMillisecond);
+    ->Name("RedrawPassOscillatingResponse/largest_3797x1982")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPassNoisy<Initial_Width, Initial_Height>)
-    ->Name("RedrawPassEveryCurveJumping/initial_1237x542")->Unit(benchmark::kMillisecond);
+    ->Name("RedrawPassEveryCurveJumping/initial_1237x542")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPassNoisy<Largest_Width, Largest_Height>)
-    ->Name("RedrawPassEveryCurveJumping/largest_3797x1982")->Unit(benchmark::kMillisecond);
+    ->Name("RedrawPassEveryCurveJumping/largest_3797x1982")
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -34,7 +34,8 @@ std::vector<FieldSetting> settings_of(const Grid& grid, size_t index)
 // it finishes in about a quarter of a minute; the others take all 1681.
 void BM_Map(benchmark::State& state)
 {
-    const unsigned workers = state.range(0) == 0 ? available_workers() : static_cast<unsigned>(state.range(0));
+    const unsigned workers =
+        state.range(0) == 0 ? available_workers() : static_cast<unsigned>(state.range(0));
     const size_t stride = workers == 1 ? 7 : 1;
     auto base = std::make_unique<ProcessState>();
     load_v_actuated_set(*base);
@@ -75,8 +76,18 @@ void BM_Map_One_Worker_All_Threads(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Map)->Name("Map41x41/one_worker")->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_Map)->Name("Map41x41/all_workers")->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Map)
+    ->Name("Map41x41/one_worker")
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_Map)
+    ->Name("Map41x41/all_workers")
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK(BM_Map_One_Worker_All_Threads)
     ->Name("Map41x41/points_in_turn_each_on_all_threads")
     ->Iterations(1)
@@ -108,9 +119,10 @@ public:
     {
         ConsoleReporter::Finalize();
         if (one_worker_ > 0 && all_ > 0) {
-            std::printf("\none worker: %.1f computations/s; %.0f workers: %.1f computations/s; "
-                        "all / (workers x one) = %.2f (target at least 0.85)\n",
-                        one_worker_, cores_, all_, all_ / (cores_ * one_worker_));
+            std::printf(
+                "\none worker: %.1f computations/s; %.0f workers: %.1f computations/s; "
+                "all / (workers x one) = %.2f (target at least 0.85)\n",
+                one_worker_, cores_, all_, all_ / (cores_ * one_worker_));
         }
     }
 

@@ -68,9 +68,23 @@ void BM_Tune(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Setting<load_v_actuated_set>)->Name("Setting/V_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Setting<load_q_actuated_set>)->Name("Setting/Q_actuated")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Tune<load_v_actuated_set>)->Name("Tune_default_budget/V_actuated")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Tune<load_q_actuated_set>)->Name("Tune_default_budget/Q_actuated")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Setting<load_v_actuated_set>)
+    ->Name("Setting/V_actuated")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Setting<load_q_actuated_set>)
+    ->Name("Setting/Q_actuated")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Tune<load_v_actuated_set>)
+    ->Name("Tune_default_budget/V_actuated")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_Tune<load_q_actuated_set>)
+    ->Name("Tune_default_budget/Q_actuated")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

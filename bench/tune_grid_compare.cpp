@@ -23,7 +23,10 @@ struct Axis {
     double first = 0;
     double last = 0;
     int count = 1;
-    double at(int i) const { return count == 1 ? first : std::round(first + (last - first) * i / (count - 1)); }
+    double at(int i) const
+    {
+        return count == 1 ? first : std::round(first + (last - first) * i / (count - 1));
+    }
 };
 
 bool parse_axis(std::string_view text, Axis& axis)
@@ -46,8 +49,8 @@ void print_candidate(const char* label, const TuneCandidate& c)
     for (const FieldSetting& g : c.gains) {
         std::printf(" %s=%g", field_info(g.field).name, g.value);
     }
-    std::printf("  worst width %g codes, worst noise %.6g mm, points outside %d, saturated %d\n", c.score.worst_width,
-                c.score.worst_noise, c.score.outside_points, c.score.saturated_points);
+    std::printf("  worst width %g codes, worst noise %.6g mm, points outside %d, saturated %d\n",
+                c.score.worst_width, c.score.worst_noise, c.score.outside_points, c.score.saturated_points);
 }
 
 }  // namespace
@@ -79,8 +82,9 @@ int main(int argc, char** argv)
     const TuneCandidate& best = tuned.candidates[tuned.best];
     std::printf("%s-actuated set, margins 2 on D_Int_Err, Speed_Max_Err, Power_Q_Max_Err (%zu points)\n",
                 mode_q ? "Q" : "V", design.points.size());
-    std::printf("tune: %zu settings evaluated (%zu computations) in %.1f s on %u workers\n", tuned.candidates.size(),
-                tuned.candidates.size() * design.points.size(), seconds, engine.workers());
+    std::printf("tune: %zu settings evaluated (%zu computations) in %.1f s on %u workers\n",
+                tuned.candidates.size(), tuned.candidates.size() * design.points.size(), seconds,
+                engine.workers());
     print_candidate("start", tuned.candidates[0]);
     print_candidate("tuned", best);
 
@@ -91,7 +95,8 @@ int main(int argc, char** argv)
         std::vector<std::vector<FieldSetting>> points;
         for (int b = 0; b < i.count; ++b) {
             for (const std::vector<FieldSetting>& plant : design.points) {
-                std::vector<FieldSetting> point = {{Field::P_Factor, p.at(a)}, {Field::I_Factor, i.at(b)}, {Field::D_Factor, D}};
+                std::vector<FieldSetting> point = {
+                    {Field::P_Factor, p.at(a)}, {Field::I_Factor, i.at(b)}, {Field::D_Factor, D}};
                 point.insert(point.end(), plant.begin(), plant.end());
                 points.push_back(std::move(point));
             }
@@ -102,8 +107,9 @@ int main(int argc, char** argv)
         for (int b = 0; b < i.count; ++b) {
             TuneCandidate c;
             c.gains = {{Field::P_Factor, p.at(a)}, {Field::I_Factor, i.at(b)}, {Field::D_Factor, D}};
-            c.score = score_candidate(std::span<const Metrics>(m).subspan(b * design.points.size(), design.points.size()),
-                                      p.at(a), i.at(b));
+            c.score = score_candidate(
+                std::span<const Metrics>(m).subspan(b * design.points.size(), design.points.size()), p.at(a),
+                i.at(b));
             c.stage = TuneStage::Scan;
             grid.push_back(std::move(c));
         }
@@ -114,20 +120,22 @@ int main(int argc, char** argv)
     for (const TuneCandidate& c : grid) {
         scores.push_back(c.score);
     }
-    std::printf("grid: P_Factor %g..%g (%d) x I_Factor %g..%g (%d) at D_Factor=%g, %zu settings\n", p.first, p.last,
-                p.count, i.first, i.last, i.count, D, grid.size());
+    std::printf("grid: P_Factor %g..%g (%d) x I_Factor %g..%g (%d) at D_Factor=%g, %zu settings\n", p.first,
+                p.last, p.count, i.first, i.last, i.count, D, grid.size());
     print_candidate("grid", grid[choose_best(scores)]);
     const CandidateScore& grid_best = scores[choose_best(scores)];
     // The rule may prefer a quieter setting one code narrower: the widest is shown as well.
     size_t widest = grid.size();
     for (size_t g = 0; g < grid.size(); ++g) {
-        if (candidate_tier(scores[g]) == 0 && (widest == grid.size() || scores[g].worst_width > scores[widest].worst_width)) {
+        if (candidate_tier(scores[g]) == 0 &&
+            (widest == grid.size() || scores[g].worst_width > scores[widest].worst_width)) {
             widest = g;
         }
     }
     if (widest < grid.size()) {
         print_candidate("widest", grid[widest]);
     }
-    std::printf("tuned minus grid best: %+g codes of worst-case width\n", best.score.worst_width - grid_best.worst_width);
+    std::printf("tuned minus grid best: %+g codes of worst-case width\n",
+                best.score.worst_width - grid_best.worst_width);
     return 0;
 }

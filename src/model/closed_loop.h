@@ -10,8 +10,8 @@
 #include "model/process_state.h"
 
 // Diameter (mm) of the simulated plant for actuator code t and set variable g.
-inline double plant_diameter(bool mode_q, double t, double g, double f1_Speed_Max,
-                             double f1_Power_Q_Max, double inner_area)
+inline double plant_diameter(bool mode_q, double t, double g, double f1_Speed_Max, double f1_Power_Q_Max,
+                             double inner_area)
 {
     if (!mode_q) {
         return std::sqrt(((g / (t * f1_Speed_Max)) + inner_area) / Pi) * 2000;

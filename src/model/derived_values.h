@@ -10,7 +10,13 @@
 inline double full_scale_output_per_hour(double Weigth, double Density) { return Weigth / (Density * 1000); }
 
 // Power_Q_Max, m^3/min: the hourly output divided by 60, in that order.
-inline double power_q_max(double Weigth, double Density) { return full_scale_output_per_hour(Weigth, Density) / 60; }
+inline double power_q_max(double Weigth, double Density)
+{
+    return full_scale_output_per_hour(Weigth, Density) / 60;
+}
 
 // Mark, the operating point's code of the set variable, from Marker (fraction of full scale).
-inline uint32_t mark_from_marker(double Marker) { return code_from_double(round_half_up(Marker * Full_Scale)); }
+inline uint32_t mark_from_marker(double Marker)
+{
+    return code_from_double(round_half_up(Marker * Full_Scale));
+}

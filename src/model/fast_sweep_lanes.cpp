@@ -308,7 +308,8 @@ void RunLanes(const SweepJob& job)
                 // A new code replaces the older of the two.
                 const V dia_a = hn::Load(d, b + Diameter_A * N);
                 hn::Store(hn::IfThenElse(known, code_b, code_a), d, b + Code_B * N);
-                hn::Store(hn::IfThenElse(known, hn::Load(d, b + Diameter_B * N), dia_a), d, b + Diameter_B * N);
+                hn::Store(hn::IfThenElse(known, hn::Load(d, b + Diameter_B * N), dia_a), d,
+                          b + Diameter_B * N);
                 hn::Store(hn::IfThenElse(known, code_a, t), d, b + Code_A * N);
                 hn::Store(hn::IfThenElse(known, dia_a, dia), d, b + Diameter_A * N);
             }
@@ -337,16 +338,15 @@ void RunLanes(const SweepJob& job)
                 i = hn::Mul(i_factor, sum);
             }
             const V last = hn::Load(d, b + Last * N);
-            const V deriv = Mode_Q ? hn::Mul(hn::Sub(last, dia), d_factor)
-                                   : hn::Mul(hn::Sub(dia, last), d_factor);
+            const V deriv =
+                Mode_Q ? hn::Mul(hn::Sub(last, dia), d_factor) : hn::Mul(hn::Sub(dia, last), d_factor);
             hn::Store(dia, d, b + Last * N);
 
             V u = hn::Add(hn::Add(deriv, i), p);
             V c = hn::Add(base, u);
             const M below = hn::Lt(c, zero);
             const M above = hn::Gt(c, full);
-            u = hn::IfThenElse(below, hn::Sub(u, c),
-                               hn::IfThenElse(above, hn::Sub(u, hn::Sub(c, full)), u));
+            u = hn::IfThenElse(below, hn::Sub(u, c), hn::IfThenElse(above, hn::Sub(u, hn::Sub(c, full)), u));
             c = hn::IfThenElse(below, zero, hn::IfThenElse(above, full, c));
             const M saturated = hn::Or(below, above);
 

@@ -33,7 +33,8 @@ BoxEditEffect apply_box_value(ProcessState& ps, Field field, double value);
 void apply_flag(ProcessState& ps, uint32_t bit, bool checked);
 
 // The flag bits with check boxes, in the order the load step sets them from Select_Graph.
-inline constexpr uint32_t Load_Step_Flag_Order[] = {Show_Err, Show_Ctrl, Show_Set, Show_Out, Mode_Q, Lang_Cn, Pid_On};
+inline constexpr uint32_t Load_Step_Flag_Order[] = {Show_Err, Show_Ctrl, Show_Set, Show_Out,
+                                                    Mode_Q,   Lang_Cn,   Pid_On};
 
 // The load step's effect on the state: every check box whose bit is set in Select_Graph is
 // checked (its rule runs as for a click), then finish_load_step. The window checks its

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-inline constexpr int Full_Scale = 4095;    // highest 12-bit code
-inline constexpr int Array_Size = 4096;    // elements of every result array
+inline constexpr int Full_Scale = 4095;  // highest 12-bit code
+inline constexpr int Array_Size = 4096;  // elements of every result array
 inline constexpr double Pi = 3.141592653589793;
 // Millimetre diameter to metre radius. The single-precision value of 0.0005 widened to
 // double and the exact double are both used, each at fixed places; they decide where codes round.
@@ -68,9 +68,9 @@ struct ProcessState {
     double D_Ext_Last_Tmp = 0;
 
     // Derived values.
-    double Power_Q_Max = 0;   // m^3/min at code 4095
-    uint32_t Mark = 0;        // operating point, code of the set variable
-    int32_t Begin_Mark = 0;   // stable range
+    double Power_Q_Max = 0;  // m^3/min at code 4095
+    uint32_t Mark = 0;       // operating point, code of the set variable
+    int32_t Begin_Mark = 0;  // stable range
     int32_t End_Mark = 0;
 
     // Working values of the model and the controller.

@@ -2,7 +2,4 @@
 
 #include "model/fast_sweep.h"
 
-bool Search_Node_Mesh(ProcessState& ps)
-{
-    return Search_Node_Mesh_Fast(ps, fast_sweep_default_threads());
-}
+bool Search_Node_Mesh(ProcessState& ps) { return Search_Node_Mesh_Fast(ps, fast_sweep_default_threads()); }

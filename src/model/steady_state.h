@@ -17,5 +17,6 @@ SteadyStateArrays steady_state_arrays(ProcessState& ps);
 
 // The stage for the indexes [begin, end) only: both loops over the range, the second one
 // from index 1 on; element 0 of Out is left to the caller (it copies element 1). Each index
-// depends on nothing but the parameters among the inputs, so ranges can be done in any order and on any thread.
+// depends on nothing but the parameters among the inputs, so ranges can be done in any order and on any
+// thread.
 void steady_state_range(const ComputationInputs& in, const SteadyStateArrays& out, int begin, int end);

@@ -24,12 +24,6 @@ std::string printf_like(double value, std::chars_format format, int precision)
 }
 }  // namespace
 
-std::string settings_number_text(double value)
-{
-    return printf_like(value, std::chars_format::general, 6);
-}
+std::string settings_number_text(double value) { return printf_like(value, std::chars_format::general, 6); }
 
-std::string export_number_text(double value)
-{
-    return printf_like(value, std::chars_format::scientific, 4);
-}
+std::string export_number_text(double value) { return printf_like(value, std::chars_format::scientific, 4); }

@@ -188,7 +188,8 @@ bool parse_value(std::string_view run, double& value, std::size_t& used)
         return false;
     }
     if (result.ec == std::errc::result_out_of_range) {
-        if (too_large_for_double(std::string_view(rest.data(), static_cast<std::size_t>(result.ptr - rest.data())))) {
+        if (too_large_for_double(
+                std::string_view(rest.data(), static_cast<std::size_t>(result.ptr - rest.data())))) {
             return false;
         }
         magnitude = 0;

@@ -27,8 +27,8 @@ BatchEngine::~BatchEngine()
     }
 }
 
-size_t BatchEngine::run(size_t count, const Task& task, const std::atomic<bool>* stop, const Progress& progress,
-                        std::chrono::milliseconds progress_interval)
+size_t BatchEngine::run(size_t count, const Task& task, const std::atomic<bool>* stop,
+                        const Progress& progress, std::chrono::milliseconds progress_interval)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     task_ = &task;

@@ -56,11 +56,16 @@ FieldRange field_range(Field field)
     }
     // The fields without a box take the ranges that the settings load keeps them in.
     switch (field) {
-    case Field::Select_Graph: return {0, 4294967295.0, true};
-    case Field::Scale_M: return {1, 50, true};
-    case Field::Marker: return {0, 1, false};
-    case Field::pid_out_msk: return {-4095, 4095, false};
-    default: return {-1e300, 1e300, false};  // sumError, D_Ext_Last: any number
+    case Field::Select_Graph:
+        return {0, 4294967295.0, true};
+    case Field::Scale_M:
+        return {1, 50, true};
+    case Field::Marker:
+        return {0, 1, false};
+    case Field::pid_out_msk:
+        return {-4095, 4095, false};
+    default:
+        return {-1e300, 1e300, false};  // sumError, D_Ext_Last: any number
     }
 }
 
@@ -105,7 +110,8 @@ std::variant<double, std::string> parse_field_value(Field field, std::string_vie
     }
     const double value = *parsed;
     const FieldRange range = field_range(field);
-    if (!(value >= range.minimum && value <= range.maximum) || (range.integral && value != std::trunc(value))) {
+    if (!(value >= range.minimum && value <= range.maximum) ||
+        (range.integral && value != std::trunc(value))) {
         return std::string(text) + " is out of range; " + expected;
     }
     return value == 0 ? 0.0 : value;  // "-0" is 0

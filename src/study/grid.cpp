@@ -37,7 +37,8 @@ std::variant<Axis, std::string> parse_axis(std::string_view spec)
     const std::string_view name = spec.substr(0, equals);
     const FieldInfo* info = find_field(name);
     if (info == nullptr) {
-        return quoted + ": unknown field '" + std::string(name) + "' (the names of the settings file, e.g. P_Factor)";
+        return quoted + ": unknown field '" + std::string(name) +
+               "' (the names of the settings file, e.g. P_Factor)";
     }
     const std::string_view rest = spec.substr(equals + 1);
     const size_t colon1 = rest.find(':');
@@ -74,8 +75,8 @@ std::variant<Axis, std::string> parse_axis(std::string_view spec)
             v = std::round(v);
         }
         if (!axis.values.empty() && v == axis.values.back()) {
-            return quoted + ": " + std::to_string(count) + " points repeat values of a whole-number field; use " +
-                   "fewer points or a wider range";
+            return quoted + ": " + std::to_string(count) +
+                   " points repeat values of a whole-number field; use " + "fewer points or a wider range";
         }
         axis.values.push_back(v);
     }
@@ -134,7 +135,8 @@ std::vector<size_t> Shard::indexes(size_t point_count) const
 
 std::variant<Shard, std::string> parse_shard(std::string_view spec)
 {
-    const std::string message = "'" + std::string(spec) + "' is not of the form K/N with 0 <= K < N, e.g. 0/4";
+    const std::string message =
+        "'" + std::string(spec) + "' is not of the form K/N with 0 <= K < N, e.g. 0/4";
     const size_t slash = spec.find('/');
     if (slash == std::string_view::npos) {
         return message;

@@ -21,7 +21,8 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     size_t start = 0;
     for (;;) {
         const size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) {
             return parts;
         }
@@ -29,7 +30,10 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace
 
@@ -57,8 +61,8 @@ std::string map_csv_head(const MapCsvHeader& header, const Grid& grid)
     text += "\n";
     text += std::string(Base_Prefix) + header.base + "\n";
     if (header.sharded) {
-        text += std::string(Shard_Prefix) + std::to_string(header.shard.k) + "/" + std::to_string(header.shard.n) +
-                "\n";
+        text += std::string(Shard_Prefix) + std::to_string(header.shard.k) + "/" +
+                std::to_string(header.shard.n) + "\n";
     }
     for (size_t a = 0; a < grid.axes.size(); ++a) {
         text += std::string(a == 0 ? "" : ",") + field_info(grid.axes[a].field).name;
@@ -154,7 +158,8 @@ std::variant<MapCsvContent, std::string> read_map_csv(std::string_view text)
     return content;
 }
 
-std::variant<std::string, std::string> merge_map_csvs(const std::vector<std::pair<std::string, std::string>>& files)
+std::variant<std::string, std::string> merge_map_csvs(
+    const std::vector<std::pair<std::string, std::string>>& files)
 {
     using Result = std::variant<std::string, std::string>;
     auto failure = [](const std::string& message) { return Result(std::in_place_index<1>, message); };
@@ -175,9 +180,11 @@ std::variant<std::string, std::string> merge_map_csvs(const std::vector<std::pai
         if (part.incomplete) {
             return failure(name + ": the shard is incomplete (its run was interrupted); compute it again");
         }
-        if (part.header.axis_specs != parts.front().header.axis_specs || part.header.base != parts.front().header.base ||
+        if (part.header.axis_specs != parts.front().header.axis_specs ||
+            part.header.base != parts.front().header.base ||
             part.header.shard.n != parts.front().header.shard.n) {
-            return failure(name + ": its grid, base state or shard count differs from " + files.front().first);
+            return failure(name + ": its grid, base state or shard count differs from " +
+                           files.front().first);
         }
     }
     const size_t n = parts.front().header.shard.n;
@@ -213,8 +220,8 @@ std::variant<std::string, std::string> merge_map_csvs(const std::vector<std::pai
     std::string merged = map_csv_head(header, grid);
     for (size_t i = 0; i < count; ++i) {
         if (rows[i] == nullptr) {
-            return failure("point " + std::to_string(i) + " is missing from shard " + std::to_string(i % n) + "/" +
-                           std::to_string(n));
+            return failure("point " + std::to_string(i) + " is missing from shard " + std::to_string(i % n) +
+                           "/" + std::to_string(n));
         }
         merged += *rows[i];
     }

@@ -31,7 +31,8 @@ std::string map_csv_row(const std::vector<double>& point_values, const Metrics& 
 
 // Joins the CSVs of the shards 0..N-1 of one map into the file an unsharded run writes.
 // `files` holds (name, content). On failure the message names the file and the fault.
-std::variant<std::string, std::string> merge_map_csvs(const std::vector<std::pair<std::string, std::string>>& files);
+std::variant<std::string, std::string> merge_map_csvs(
+    const std::vector<std::pair<std::string, std::string>>& files);
 
 // What a map CSV holds: for merges and for pictures made from a merged file.
 struct MapCsvContent {

@@ -15,7 +15,8 @@
 
 // scratch = base, then each setting applied in order, then the computation on this thread.
 // Afterwards `scratch` holds the whole result (arrays included).
-void compute_point(const ProcessState& base, const std::vector<FieldSetting>& settings, ProcessState& scratch);
+void compute_point(const ProcessState& base, const std::vector<FieldSetting>& settings,
+                   ProcessState& scratch);
 
 struct PointResults {
     std::vector<Metrics> metrics;  // one per point asked for, in the order asked
@@ -25,8 +26,9 @@ struct PointResults {
 
 // Computes the points `settings_of(0 .. count-1)` on the engine's workers.
 template <typename SettingsOf>
-PointResults compute_points(BatchEngine& engine, const ProcessState& base, size_t count, SettingsOf settings_of,
-                            const std::atomic<bool>* stop = nullptr, const BatchEngine::Progress& progress = {})
+PointResults compute_points(BatchEngine& engine, const ProcessState& base, size_t count,
+                            SettingsOf settings_of, const std::atomic<bool>* stop = nullptr,
+                            const BatchEngine::Progress& progress = {})
 {
     PointResults results;
     results.metrics.resize(count);

@@ -78,8 +78,16 @@ TEST(DecimalValue, ComparesNumerically)
     EXPECT_EQ(dec("-0"), dec("0"));
     EXPECT_NE(dec("80"), dec("80.000000000000001"));
     const std::vector<const char*> ascending = {
-        "-4999", "-1.5", "-1.05", "-1", "-0.5", "-0.000000000000001", "0", "0.000000000000001",
-        "0.001", "0.01", "0.1", "0.999", "1", "1.05", "1.5", "9.99", "10", "99.99", "100", "4999",
+        "-4999", "-1.5",
+        "-1.05", "-1",
+        "-0.5",  "-0.000000000000001",
+        "0",     "0.000000000000001",
+        "0.001", "0.01",
+        "0.1",   "0.999",
+        "1",     "1.05",
+        "1.5",   "9.99",
+        "10",    "99.99",
+        "100",   "4999",
     };
     for (std::size_t i = 0; i < ascending.size(); ++i) {
         for (std::size_t j = 0; j < ascending.size(); ++j) {
@@ -121,8 +129,8 @@ TEST(DecimalValue, ParsesInTheLocale)
 TEST(DecimalValue, RejectsWhatIsNotANumber)
 {
     const std::vector<QString> not_numbers = {
-        "", "   ", "abc", "-", "+", ".", "-.", "1.2.3", "1,5", "1e5", "--1", "+-1", "1-",
-        "nan", "inf", "-inf", "1 000", "0x10", "1.5x", "\u0661\u0662", "\u22121.5", "1.5 %",
+        "",    "   ", "abc", "-",   "+",    ".",     "-.",   "1.2.3", "1,5",          "1e5",       "--1",
+        "+-1", "1-",  "nan", "inf", "-inf", "1 000", "0x10", "1.5x",  "\u0661\u0662", "\u22121.5", "1.5 %",
     };
     for (const QString& text : not_numbers)
         EXPECT_FALSE(parse(text).has_value()) << text.toStdString();
@@ -159,10 +167,13 @@ TEST(DecimalValue, ShortestAndExactTextsOfRandomDoublesComeBack)
             v = std::bit_cast<double>(random());
         } while (!std::isfinite(v));
         char buffer[1500];  // 309 integer digits and 1074 decimals
-        const auto shortest = std::to_chars(std::begin(buffer), std::end(buffer), v, std::chars_format::fixed);
-        ASSERT_EQ(dec(std::string_view(buffer, static_cast<std::size_t>(shortest.ptr - buffer))).to_double(), v);
+        const auto shortest =
+            std::to_chars(std::begin(buffer), std::end(buffer), v, std::chars_format::fixed);
+        ASSERT_EQ(dec(std::string_view(buffer, static_cast<std::size_t>(shortest.ptr - buffer))).to_double(),
+                  v);
         // Every digit of the binary value (up to 1074 decimals).
-        const auto exact = std::to_chars(std::begin(buffer), std::end(buffer), v, std::chars_format::fixed, 1074);
+        const auto exact =
+            std::to_chars(std::begin(buffer), std::end(buffer), v, std::chars_format::fixed, 1074);
         ASSERT_EQ(exact.ec, std::errc());
         ASSERT_EQ(dec(std::string_view(buffer, static_cast<std::size_t>(exact.ptr - buffer))).to_double(), v);
     }

@@ -184,7 +184,8 @@ std::string slow_scientific(double v, int decimals)
     if (decimals > 0)
         text.append(".").append(head, 1);
     const std::string magnitude = std::to_string(std::abs(exponent));
-    text += std::string("E") + (exponent < 0 ? "-" : "+") + std::string(3 - std::min<std::size_t>(3, magnitude.size()), '0') + magnitude;
+    text += std::string("E") + (exponent < 0 ? "-" : "+") +
+            std::string(3 - std::min<std::size_t>(3, magnitude.size()), '0') + magnitude;
     return text;
 }
 
@@ -228,7 +229,8 @@ std::vector<double> random_doubles()
     }
     std::uniform_int_distribution<int64_t> near_2_53(-50'000, 50'000);
     for (int i = 0; i < 500; ++i)
-        values.push_back(std::ldexp(1.0, 53 + static_cast<int>(random() % 4)) + static_cast<double>(near_2_53(random)));
+        values.push_back(std::ldexp(1.0, 53 + static_cast<int>(random() % 4)) +
+                         static_cast<double>(near_2_53(random)));
     return values;
 }
 
@@ -245,8 +247,8 @@ TEST(NumberFormatRandom, AgreesWithTheExactExpansionForEveryDigitCount)
             const std::string expected_fixed = std::string("<").append(slow_fixed(v, n)).append(">");
             const std::string expected_scientific = slow_scientific(v, n);
             if (fixed != expected_fixed || scientific != expected_scientific) {
-                ADD_FAILURE() << hex(v) << " n=" << n << ": F " << fixed << " vs " << expected_fixed
-                              << ", E " << scientific << " vs " << expected_scientific;
+                ADD_FAILURE() << hex(v) << " n=" << n << ": F " << fixed << " vs " << expected_fixed << ", E "
+                              << scientific << " vs " << expected_scientific;
                 if (++failures == 10)
                     return;
             }

@@ -28,7 +28,8 @@ std::string render(const Case& c, const NumberLocale& locale = {})
 void expect_all(const std::vector<Case>& cases, const NumberLocale& locale = {})
 {
     for (const Case& c : cases) {
-        std::visit([&](auto v) { SCOPED_TRACE(testing::Message() << c.format_text << " of " << v); }, c.argument);
+        std::visit([&](auto v) { SCOPED_TRACE(testing::Message() << c.format_text << " of " << v); },
+                   c.argument);
         EXPECT_EQ(render(c, locale), c.expected) << c.format_text;
     }
 }
@@ -153,11 +154,13 @@ TEST(NumberFormat, NonFiniteValuesAreTheLocaleWordsInsideTheText)
     });
     // The words are the locale's, not the formatter's.
     const NumberLocale words{",", "\u2212", "+", "NaN", "\u221e", ""};
-    expect_all({
-        {"Noise, mm: {0:E3}", NaN, "Noise, mm: NaN"},
-        {"Noise, mm: {0:E3}", Infinity, "Noise, mm: \u221e"},
-        {"Noise, mm: {0:E3}", -Infinity, "Noise, mm: \u2212\u221e"},
-    }, words);
+    expect_all(
+        {
+            {"Noise, mm: {0:E3}", NaN, "Noise, mm: NaN"},
+            {"Noise, mm: {0:E3}", Infinity, "Noise, mm: \u221e"},
+            {"Noise, mm: {0:E3}", -Infinity, "Noise, mm: \u2212\u221e"},
+        },
+        words);
     NumberLocale own_minus_infinity = words;
     own_minus_infinity.negative_infinity_text = "-\u221e";
     expect_all({{"{0:F2}", -Infinity, "-\u221e"}}, own_minus_infinity);
@@ -201,9 +204,25 @@ TEST(NumberFormat, CurrentLocaleIsReadAtEachCall)
 // A format text that is not one of the supported forms is a programming error.
 namespace {
 const std::vector<std::string> Unsupported_Texts = {
-    "", "no placeholder", "{", "}", "{0:G3}", "{0:F16}", "{0:F-1}", "{1:F2}", "{0:F}",
-    "{0:f2}", "{0:F2", "{0:F2,5}", "{0:F015}", "{0:F2}{0:F2}", "{0:F2} }", "{ {0:F2}",
-    "{0}", "{0:E3 }", "{0:E1234567890123456789}",
+    "",
+    "no placeholder",
+    "{",
+    "}",
+    "{0:G3}",
+    "{0:F16}",
+    "{0:F-1}",
+    "{1:F2}",
+    "{0:F}",
+    "{0:f2}",
+    "{0:F2",
+    "{0:F2,5}",
+    "{0:F015}",
+    "{0:F2}{0:F2}",
+    "{0:F2} }",
+    "{ {0:F2}",
+    "{0}",
+    "{0:E3 }",
+    "{0:E1234567890123456789}",
 };
 }
 

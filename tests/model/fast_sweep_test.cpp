@@ -50,45 +50,46 @@ bool same_bits(double a, double b)
 }
 
 // Every field of the record, so that a stray or a missing write shows wherever it is.
-#define DC_DOUBLE_FIELDS(X)                                                                       \
-    X(D_Ext) X(D_Int) X(Speed_Max) X(D_Int_Err) X(Speed_Max_Err) X(Power_Q_Max_Err) X(P_Factor)   \
-    X(I_Factor) X(D_Factor) X(Marker) X(Weigth) X(Density) X(pid_out_msk) X(sumError)             \
-    X(D_Ext_Last) X(D_Ext_Tmp) X(D_Int_Tmp) X(Speed_Max_Tmp) X(D_Int_Err_Tmp)                     \
-    X(Speed_Max_Err_Tmp) X(Power_Q_Max_Err_Tmp) X(P_Factor_Tmp) X(I_Factor_Tmp) X(D_Factor_Tmp)   \
-    X(Marker_Tmp) X(Weigth_Tmp) X(Density_Tmp) X(pid_out_msk_Tmp) X(sumError_Tmp)                 \
-    X(D_Ext_Last_Tmp) X(Power_Q_Max) X(Limit_Out) X(lastProcessValue) X(maxError) X(maxSumError) \
-    X(Koeff_0) X(Koeff_1) X(D_End) X(D_Int_Err_L) X(f1_Speed_Max) X(f1_Power_Q_Max)              \
-    X(temp_1_pid) X(temp_2_pid) X(Free_Control) X(max_n1) X(min_n1) X(n1_Scale) X(max_n2)        \
-    X(min_n2) X(n2_Scale) X(max_n4) X(min_n4) X(n4_Scale) X(max_n5) X(min_n5) X(n5_Scale)
-#define DC_OTHER_FIELDS(X)                                                                        \
-    X(Select_Graph) X(Scale_M) X(Select_Graph_tmp) X(Scale_M_Tmp) X(Mark) X(Begin_Mark)           \
-    X(End_Mark) X(Run_Calc) X(Redraw_Sign) X(i_mouse) X(Sign_Move) X(mouseX_G) X(mouseY_G)        \
-    X(shift_x) X(shift_y) X(w2_tmp) X(h2_tmp) X(n1_Sign) X(n2_Sign) X(n4_Sign) X(n5_Sign)         \
-    X(nUpDown2_Sign) X(nUpDown3_Sign)
-#define DC_ARRAYS(X)                                                                              \
-    X(data_Point_Kx_out) X(data_Point_Ky_out) X(data_Point_Out) X(data_Point_Control_Error)      \
-    X(data_Point_Kz_out)
+#define DC_DOUBLE_FIELDS(X)                                                                                \
+    X(D_Ext)                                                                                               \
+    X(D_Int) X(Speed_Max) X(D_Int_Err) X(Speed_Max_Err) X(Power_Q_Max_Err) X(P_Factor) X(I_Factor)         \
+        X(D_Factor) X(Marker) X(Weigth) X(Density) X(pid_out_msk) X(sumError) X(D_Ext_Last) X(D_Ext_Tmp)   \
+            X(D_Int_Tmp) X(Speed_Max_Tmp) X(D_Int_Err_Tmp) X(Speed_Max_Err_Tmp) X(Power_Q_Max_Err_Tmp)     \
+                X(P_Factor_Tmp) X(I_Factor_Tmp) X(D_Factor_Tmp) X(Marker_Tmp) X(Weigth_Tmp) X(Density_Tmp) \
+                    X(pid_out_msk_Tmp) X(sumError_Tmp) X(D_Ext_Last_Tmp) X(Power_Q_Max) X(Limit_Out)       \
+                        X(lastProcessValue) X(maxError) X(maxSumError) X(Koeff_0) X(Koeff_1) X(D_End)      \
+                            X(D_Int_Err_L) X(f1_Speed_Max) X(f1_Power_Q_Max) X(temp_1_pid) X(temp_2_pid)   \
+                                X(Free_Control) X(max_n1) X(min_n1) X(n1_Scale) X(max_n2) X(min_n2)        \
+                                    X(n2_Scale) X(max_n4) X(min_n4) X(n4_Scale) X(max_n5) X(min_n5)        \
+                                        X(n5_Scale)
+#define DC_OTHER_FIELDS(X)                                                                             \
+    X(Select_Graph)                                                                                    \
+    X(Scale_M) X(Select_Graph_tmp) X(Scale_M_Tmp) X(Mark) X(Begin_Mark) X(End_Mark) X(Run_Calc)        \
+        X(Redraw_Sign) X(i_mouse) X(Sign_Move) X(mouseX_G) X(mouseY_G) X(shift_x) X(shift_y) X(w2_tmp) \
+            X(h2_tmp) X(n1_Sign) X(n2_Sign) X(n4_Sign) X(n5_Sign) X(nUpDown2_Sign) X(nUpDown3_Sign)
+#define DC_ARRAYS(X)     \
+    X(data_Point_Kx_out) \
+    X(data_Point_Ky_out) X(data_Point_Out) X(data_Point_Control_Error) X(data_Point_Kz_out)
 
 // Empty when both records are the same, else the differences (a few per array).
 std::string differences(const ProcessState& expected, const ProcessState& actual)
 {
     std::ostringstream out;
     out.precision(17);
-#define DC_CHECK_DOUBLE(name)                                                        \
-    if (!same_bits(expected.name, actual.name)) {                                     \
-        out << #name << ": " << expected.name << " vs " << actual.name << '\n';       \
+#define DC_CHECK_DOUBLE(name)                                                   \
+    if (!same_bits(expected.name, actual.name)) {                               \
+        out << #name << ": " << expected.name << " vs " << actual.name << '\n'; \
     }
-#define DC_CHECK_OTHER(name)                                                          \
-    if (expected.name != actual.name) {                                               \
-        out << #name << ": " << +expected.name << " vs " << +actual.name << '\n';     \
+#define DC_CHECK_OTHER(name)                                                      \
+    if (expected.name != actual.name) {                                           \
+        out << #name << ": " << +expected.name << " vs " << +actual.name << '\n'; \
     }
-#define DC_CHECK_ARRAY(name)                                                                  \
-    for (int i = 0, shown = 0; i < Array_Size && shown < 3; ++i) {                             \
-        if (!same_bits(expected.name[i], actual.name[i])) {                                    \
-            out << #name << '[' << i << "]: " << expected.name[i] << " vs " << actual.name[i]  \
-                << '\n';                                                                       \
-            ++shown;                                                                           \
-        }                                                                                      \
+#define DC_CHECK_ARRAY(name)                                                                           \
+    for (int i = 0, shown = 0; i < Array_Size && shown < 3; ++i) {                                     \
+        if (!same_bits(expected.name[i], actual.name[i])) {                                            \
+            out << #name << '[' << i << "]: " << expected.name[i] << " vs " << actual.name[i] << '\n'; \
+            ++shown;                                                                                   \
+        }                                                                                              \
     }
     DC_DOUBLE_FIELDS(DC_CHECK_DOUBLE)
     DC_OTHER_FIELDS(DC_CHECK_OTHER)
@@ -135,8 +136,8 @@ void expect_same_as_reference(const ProcessState& initial, const std::string& wh
         for (size_t i = 0; i < counts.size(); ++i) {
             EXPECT_EQ(ran, Search_Node_Mesh_Fast(*fast[i], counts[i]));
             const std::string diff = differences(*expected, *fast[i]);
-            EXPECT_TRUE(diff.empty()) << what << ", round " << round << ", " << counts[i]
-                                      << " thread(s):\n" << diff;
+            EXPECT_TRUE(diff.empty()) << what << ", round " << round << ", " << counts[i] << " thread(s):\n"
+                                      << diff;
         }
         // The next computation starts where the window would leave it.
         expected->Redraw_Sign = false;
@@ -177,8 +178,9 @@ TEST(FastSweep, EverySimdTargetMatches)
                 auto fast = copy_of(*initial);
                 Search_Node_Mesh_Fast(*fast, threads);
                 const std::string diff = differences(*expected, *fast);
-                EXPECT_TRUE(diff.empty()) << hwy::TargetName(target) << ", mode_q " << mode_q
-                                          << ", " << threads << " thread(s):\n" << diff;
+                EXPECT_TRUE(diff.empty())
+                    << hwy::TargetName(target) << ", mode_q " << mode_q << ", " << threads << " thread(s):\n"
+                    << diff;
             }
         }
         hwy::SetSupportedTargetsForTest(0);
@@ -272,8 +274,14 @@ TEST(FastSweepPoolDeathTest, StartDuringARunAborts)
         {
             FastSweepPool pool(1);
             std::atomic<bool> never{false};
-            pool.start(1, [](void* flag) { wait_until(*static_cast<std::atomic<bool>*>(flag), [](bool set) { return set; }); }, &never);
-            pool.start(1, [](void*) {}, nullptr);
+            pool.start(
+                1,
+                [](void* flag) {
+                    wait_until(*static_cast<std::atomic<bool>*>(flag), [](bool set) { return set; });
+                },
+                &never);
+            pool.start(
+                1, [](void*) {}, nullptr);
         },
         "start while a run is under way");
 }
@@ -296,27 +304,93 @@ struct EdgeCase {
 // with the controller on and off.
 const EdgeCase edge_cases[] = {
     {"plain", [](ProcessState&) {}},
-    {"output 0", [](ProcessState& ps) { ps.Weigth = 0; derive(ps); }},
-    {"output infinite", [](ProcessState& ps) { ps.Density = 0; derive(ps); }},
-    {"output NaN", [](ProcessState& ps) { ps.Weigth = 0; ps.Density = 0; derive(ps); }},
-    {"Mark 0", [](ProcessState& ps) { ps.Marker = 0; derive(ps); }},
-    {"Mark 4095", [](ProcessState& ps) { ps.Marker = 1; derive(ps); }},
-    {"no bore, Mark 0 (D_End 0)", [](ProcessState& ps) { ps.D_Int = 0; ps.D_Int_Err = 0; ps.Marker = 0; derive(ps); }},
+    {"output 0",
+     [](ProcessState& ps) {
+         ps.Weigth = 0;
+         derive(ps);
+     }},
+    {"output infinite",
+     [](ProcessState& ps) {
+         ps.Density = 0;
+         derive(ps);
+     }},
+    {"output NaN",
+     [](ProcessState& ps) {
+         ps.Weigth = 0;
+         ps.Density = 0;
+         derive(ps);
+     }},
+    {"Mark 0",
+     [](ProcessState& ps) {
+         ps.Marker = 0;
+         derive(ps);
+     }},
+    {"Mark 4095",
+     [](ProcessState& ps) {
+         ps.Marker = 1;
+         derive(ps);
+     }},
+    {"no bore, Mark 0 (D_End 0)",
+     [](ProcessState& ps) {
+         ps.D_Int = 0;
+         ps.D_Int_Err = 0;
+         ps.Marker = 0;
+         derive(ps);
+     }},
     {"carried NaN diameter", [](ProcessState& ps) { ps.D_Ext_Last = NaN; }},
     {"carried infinite diameter", [](ProcessState& ps) { ps.D_Ext_Last = Inf; }},
-    {"carried -infinite diameter, Kd 0", [](ProcessState& ps) { ps.D_Ext_Last = -Inf; ps.D_Factor = 0; }},
-    {"carried NaN integrator and output", [](ProcessState& ps) { ps.sumError = NaN; ps.pid_out_msk = NaN; }},
-    {"carried infinite integrator", [](ProcessState& ps) { ps.sumError = Inf; ps.pid_out_msk = -Inf; }},
-    {"carried output 0.5", [](ProcessState& ps) { ps.pid_out_msk = 0.5; ps.sumError = -0.02; }},
+    {"carried -infinite diameter, Kd 0",
+     [](ProcessState& ps) {
+         ps.D_Ext_Last = -Inf;
+         ps.D_Factor = 0;
+     }},
+    {"carried NaN integrator and output",
+     [](ProcessState& ps) {
+         ps.sumError = NaN;
+         ps.pid_out_msk = NaN;
+     }},
+    {"carried infinite integrator",
+     [](ProcessState& ps) {
+         ps.sumError = Inf;
+         ps.pid_out_msk = -Inf;
+     }},
+    {"carried output 0.5",
+     [](ProcessState& ps) {
+         ps.pid_out_msk = 0.5;
+         ps.sumError = -0.02;
+     }},
     {"Kp 0", [](ProcessState& ps) { ps.P_Factor = 0; }},
     {"Ki 0", [](ProcessState& ps) { ps.I_Factor = 0; }},
-    {"all gains 0", [](ProcessState& ps) { ps.P_Factor = 0; ps.I_Factor = 0; ps.D_Factor = 0; }},
-    {"high gains", [](ProcessState& ps) { ps.P_Factor = 4999; ps.I_Factor = 4999; ps.D_Factor = 999; }},
+    {"all gains 0",
+     [](ProcessState& ps) {
+         ps.P_Factor = 0;
+         ps.I_Factor = 0;
+         ps.D_Factor = 0;
+     }},
+    {"high gains",
+     [](ProcessState& ps) {
+         ps.P_Factor = 4999;
+         ps.I_Factor = 4999;
+         ps.D_Factor = 999;
+     }},
     // The actuator cannot reach the set point at the top: saturation at code 4095.
-    {"shortfall at the top", [](ProcessState& ps) { ps.Speed_Max = 5; ps.Weigth = 1000; ps.Density = 0.9; derive(ps); }},
+    {"shortfall at the top",
+     [](ProcessState& ps) {
+         ps.Speed_Max = 5;
+         ps.Weigth = 1000;
+         ps.Density = 0.9;
+         derive(ps);
+     }},
     // Codes near 0 at the bottom, and a plant far from the nominal one.
-    {"low codes, large deviations", [](ProcessState& ps) {
-         ps.Speed_Max = 500; ps.Weigth = 5; ps.D_Int_Err = -25; ps.Speed_Max_Err = 25; ps.Power_Q_Max_Err = -25; derive(ps); }},
+    {"low codes, large deviations",
+     [](ProcessState& ps) {
+         ps.Speed_Max = 500;
+         ps.Weigth = 5;
+         ps.D_Int_Err = -25;
+         ps.Speed_Max_Err = 25;
+         ps.Power_Q_Max_Err = -25;
+         derive(ps);
+     }},
 };
 
 std::unique_ptr<ProcessState> random_set(int n);
@@ -366,7 +440,8 @@ bool claim_for_test(const SweepJob& job, SweepSeedBatch& batch, int wanted)
 
 // Every lane's amplitude and last controller result against the straightforward run of its set
 // index (the base codes of ps, the inputs in), on every SIMD target.
-void expect_lanes_match_straightforward(const ProcessState& ps, const ComputationInputs& in, const std::string& what)
+void expect_lanes_match_straightforward(const ProcessState& ps, const ComputationInputs& in,
+                                        const std::string& what)
 {
     auto scratch = copy_of(ps);
     std::vector<SetIndexOutcome> expected(Array_Size);
@@ -469,8 +544,9 @@ TEST_P(FastSweepEdgeCase, MatchesInBothModesWithAndWithoutController)
             auto ps = bench_plant(mode_q);
             edge.change(*ps);
             ps->Select_Graph = (mode_q ? Mode_Q : 0) | (pid_on ? Pid_On : 0);
-            expect_same_as_reference(*ps, std::string(edge.name) + (mode_q ? ", Q" : ", V") +
-                                              (pid_on ? ", controller on" : ", controller off"),
+            expect_same_as_reference(*ps,
+                                     std::string(edge.name) + (mode_q ? ", Q" : ", V") +
+                                         (pid_on ? ", controller on" : ", controller off"),
                                      1);
         }
     }
@@ -554,11 +630,10 @@ TEST_P(FastSweepRandomSet, Matches)
     const auto ps = random_set(GetParam());
     std::ostringstream what;
     what.precision(17);
-    what << "random set " << GetParam() << ": mode " << ps->Select_Graph << " D " << ps->D_Ext
-         << " d " << ps->D_Int << " V " << ps->Speed_Max << " errs " << ps->D_Int_Err << '/'
-         << ps->Speed_Max_Err << '/' << ps->Power_Q_Max_Err << " PID " << ps->P_Factor << '/'
-         << ps->I_Factor << '/' << ps->D_Factor << " W " << ps->Weigth << " rho " << ps->Density
-         << " Mark " << ps->Mark;
+    what << "random set " << GetParam() << ": mode " << ps->Select_Graph << " D " << ps->D_Ext << " d "
+         << ps->D_Int << " V " << ps->Speed_Max << " errs " << ps->D_Int_Err << '/' << ps->Speed_Max_Err
+         << '/' << ps->Power_Q_Max_Err << " PID " << ps->P_Factor << '/' << ps->I_Factor << '/'
+         << ps->D_Factor << " W " << ps->Weigth << " rho " << ps->Density << " Mark " << ps->Mark;
     expect_same_as_reference(*ps, what.str(), 2);
 }
 

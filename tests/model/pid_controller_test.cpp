@@ -94,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"q_plain", true, 10, 1, 2, 1000, 0, 3.75, 4.0, -6, 0, -0.5},
         // The error is limited to maxError = 102.375 for both terms.
         StepCase{"error_cut", false, 10, 1, 0, 1000, 0, 203.5, 203.5, 1023.75 + 102.375, 0, 102.375},
-        StepCase{"error_at_limit", false, 10, 1, 0, 1000, 0, 105.875, 105.875, 1023.75 + 102.375, 0,
-                 102.375},
+        StepCase{"error_at_limit", false, 10, 1, 0, 1000, 0, 105.875, 105.875, 1023.75 + 102.375, 0, 102.375},
         // No proportional gain: the integrator takes the unlimited error.
         StepCase{"p_zero", false, 0, 1, 0, 1000, 0, 203.5, 203.5, 200, 0, 200},
         // No integral gain: sumError keeps its value.

@@ -23,9 +23,10 @@ TEST(RoundHalfUp, SplitsLikeModf)
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double x, rounded;
-    } cases[] = {{0.5, 1},      {0.49, 0},      {0.49999999999999994, 0}, {2.5, 3}, {4095.4, 4095},
-                 {4095.5, 4096}, {-0.5, -0.0},  {-2.7, -2},               {-1.5, -1}, {inf, inf},
-                 {-inf, -inf},   {1e300, 1e300}};
+    } cases[] = {{0.5, 1},     {0.49, 0},      {0.49999999999999994, 0},
+                 {2.5, 3},     {4095.4, 4095}, {4095.5, 4096},
+                 {-0.5, -0.0}, {-2.7, -2},     {-1.5, -1},
+                 {inf, inf},   {-inf, -inf},   {1e300, 1e300}};
     for (const auto& c : cases) {
         EXPECT_EQ(round_half_up(c.x), c.rounded) << c.x;
     }

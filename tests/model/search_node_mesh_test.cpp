@@ -44,12 +44,12 @@ struct SimulatedRun {
 };
 
 const SimulatedRun simulated_runs[] = {
-    {false, 0x1.831dfd8653000p-10, 0x1.7a202243a1000p-11, 0x1.ba5b286804000p-12,
-     0x1.7a283be87a000p-12, 0x1.daf73134637abp+1, 0x1.d4c1e044418dcp+1, 0x1.ccc611d0d2445p+1,
-     0x1.d122ea396548ep+0, 0x1.1d02d9490574fp+7, 0x1.bd704a86c0f2cp+1},
-    {true, 0x1.b9b6af12ac000p-10, 0x1.af7dd2ba4e000p-11, 0x1.f8ef06ef6c000p-12,
-     0x1.af89536eec000p-12, 0x1.dae9de3fec921p+1, 0x1.d16a7712efe18p+1, 0x1.cccde80cdf442p+1,
-     -0x1.dd573614bf258p-1, -0x1.10cebcb233b37p+7, -0x1.aa5dacb13bdc2p+1},
+    {false, 0x1.831dfd8653000p-10, 0x1.7a202243a1000p-11, 0x1.ba5b286804000p-12, 0x1.7a283be87a000p-12,
+     0x1.daf73134637abp+1, 0x1.d4c1e044418dcp+1, 0x1.ccc611d0d2445p+1, 0x1.d122ea396548ep+0,
+     0x1.1d02d9490574fp+7, 0x1.bd704a86c0f2cp+1},
+    {true, 0x1.b9b6af12ac000p-10, 0x1.af7dd2ba4e000p-11, 0x1.f8ef06ef6c000p-12, 0x1.af89536eec000p-12,
+     0x1.dae9de3fec921p+1, 0x1.d16a7712efe18p+1, 0x1.cccde80cdf442p+1, -0x1.dd573614bf258p-1,
+     -0x1.10cebcb233b37p+7, -0x1.aa5dacb13bdc2p+1},
 };
 
 TEST_P(Computations, BenchmarkPlantMatchesIndependentSimulation)

@@ -36,16 +36,16 @@ TEST_P(StableRange, ScansBothHalves)
     EXPECT_EQ(ps->End_Mark, c.end);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StableRange,
-    ::testing::Values(RangeCase{"none", {}, 0, 4095}, RangeCase{"only4095", {4095}, 0, 4094},
-                      RangeCase{"only1", {1}, 2, 4095},
-                      RangeCase{"middle_both", {2048, 2049}, 2049, 2048},
-                      RangeCase{"element0_ignored", {0}, 0, 4095},
-                      RangeCase{"nearest_to_middle", {5, 100, 3000, 3500}, 101, 2999},
-                      RangeCase{"edges_of_halves", {2048, 4000}, 2049, 3999},
-                      RangeCase{"first_of_upper", {2049}, 0, 2048}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StableRange,
+                         ::testing::Values(RangeCase{"none", {}, 0, 4095},
+                                           RangeCase{"only4095", {4095}, 0, 4094},
+                                           RangeCase{"only1", {1}, 2, 4095},
+                                           RangeCase{"middle_both", {2048, 2049}, 2049, 2048},
+                                           RangeCase{"element0_ignored", {0}, 0, 4095},
+                                           RangeCase{"nearest_to_middle", {5, 100, 3000, 3500}, 101, 2999},
+                                           RangeCase{"edges_of_halves", {2048, 4000}, 2049, 3999},
+                                           RangeCase{"first_of_upper", {2049}, 0, 2048}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StableRange, NotANumberCountsAsNotSaturated)
 {

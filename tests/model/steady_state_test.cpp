@@ -44,20 +44,20 @@ TEST_P(SteadyStateReference, MatchesHandEvaluatedFormula)
     EXPECT_EQ(bits(ps->data_Point_Kx_out[p.k]), bits(p.error)) << ps->data_Point_Kx_out[p.k];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, SteadyStateReference,
-    ::testing::Values(ReferencePoint{false, 2, 1000, 758, -0x1.9ab6b57418000p-13},
-                      ReferencePoint{false, 2, 2048, 1552, 0x1.d5d38e34c8000p-14},
-                      ReferencePoint{false, 2, 3000, 2274, -0x1.9ab6b57418000p-13},
-                      ReferencePoint{false, 1, 3423, 1943, 0x1.c04be9668e000p-12},
-                      ReferencePoint{true, 2, 1000, 792, 0x1.069e7af6c9000p-11},
-                      ReferencePoint{true, 2, 2048, 1621, -0x1.246d4399f2000p-12},
-                      ReferencePoint{true, 2, 2825, 2237, 0x1.23e1bebcda000p-12},
-                      ReferencePoint{true, 2, 3000, 2375, -0x1.824fef2e00000p-16}),
-    [](const auto& info) {
-        return std::string(info.param.mode_q ? "Q" : "V") + (info.param.D_Int == 2 ? "" : "_thick") + "_" +
-               std::to_string(info.param.k);
-    });
+INSTANTIATE_TEST_SUITE_P(Points, SteadyStateReference,
+                         ::testing::Values(ReferencePoint{false, 2, 1000, 758, -0x1.9ab6b57418000p-13},
+                                           ReferencePoint{false, 2, 2048, 1552, 0x1.d5d38e34c8000p-14},
+                                           ReferencePoint{false, 2, 3000, 2274, -0x1.9ab6b57418000p-13},
+                                           ReferencePoint{false, 1, 3423, 1943, 0x1.c04be9668e000p-12},
+                                           ReferencePoint{true, 2, 1000, 792, 0x1.069e7af6c9000p-11},
+                                           ReferencePoint{true, 2, 2048, 1621, -0x1.246d4399f2000p-12},
+                                           ReferencePoint{true, 2, 2825, 2237, 0x1.23e1bebcda000p-12},
+                                           ReferencePoint{true, 2, 3000, 2375, -0x1.824fef2e00000p-16}),
+                         [](const auto& info) {
+                             return std::string(info.param.mode_q ? "Q" : "V") +
+                                    (info.param.D_Int == 2 ? "" : "_thick") + "_" +
+                                    std::to_string(info.param.k);
+                         });
 
 TEST(SteadyState, SetIndexZeroHasCodeZeroAndNoError)
 {

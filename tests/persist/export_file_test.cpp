@@ -132,14 +132,17 @@ TEST_F(Export, ChineseHeaderIsUtf8WithoutByteOrderMark)
     state->Select_Graph = Lang_Cn;
     ASSERT_EQ(append_export(*state, local_time(2023, 6, 15, 9, 5, 7), dir.path()), ExportResult::Written);
     const QByteArray text = read_bytes(dir.filePath("data/data_150623.txt"));
-    EXPECT_TRUE(text.startsWith("#\n09:05:07\nN:\t\xe9\x94\x99\xe8\xaf\xaf" "1:\t\t"));
+    EXPECT_TRUE(
+        text.startsWith("#\n09:05:07\nN:\t\xe9\x94\x99\xe8\xaf\xaf"
+                        "1:\t\t"));
 }
 
 TEST_F(Export, ExportsOfOneDayAppendToOneFile)
 {
     write_bytes(file_of(local_time(2023, 6, 15)), "earlier content\n");
     for (const int minute : {1, 2, 3}) {
-        ASSERT_EQ(append_export(*state, local_time(2023, 6, 15, 23, minute, 59), dir.path()), ExportResult::Written);
+        ASSERT_EQ(append_export(*state, local_time(2023, 6, 15, 23, minute, 59), dir.path()),
+                  ExportResult::Written);
     }
     const QByteArray block = export_block(*state, local_time(2023, 6, 15, 23, 1, 59));
     const QByteArray text = read_bytes(file_of(local_time(2023, 6, 15)));
@@ -148,7 +151,8 @@ TEST_F(Export, ExportsOfOneDayAppendToOneFile)
 
     // The next day starts a file of its own.
     ASSERT_EQ(append_export(*state, local_time(2023, 6, 16, 0, 0, 1), dir.path()), ExportResult::Written);
-    EXPECT_EQ(read_bytes(dir.filePath("data/data_160623.txt")), QByteArray(block).replace("23:01:59", "00:00:01"));
+    EXPECT_EQ(read_bytes(dir.filePath("data/data_160623.txt")),
+              QByteArray(block).replace("23:01:59", "00:00:01"));
     EXPECT_EQ(QDir(dir.filePath("data")).entryList(QDir::Files).size(), 2);
 }
 
@@ -156,7 +160,8 @@ TEST_F(Export, MissingFolderFailsToOpenAndCreatesNothing)
 {
     QTemporaryDir empty;
     EXPECT_EQ(append_export(*state, local_time(2023, 6, 15), empty.path()), ExportResult::OpenFailed);
-    EXPECT_TRUE(QDir(empty.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(empty.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST_F(Export, FullDeviceIsAWriteFailure)
@@ -230,7 +235,8 @@ TEST_F(Export, PointWhateverTheLocale)
 
     const std::tm t = local_time(2023, 6, 15);
     ASSERT_EQ(append_export(*state, t, dir.path()), ExportResult::Written);
-    EXPECT_EQ(lines_of(read_bytes(file_of(t)))[3], "0\t0.0000e+00\t0.0000e+00\t3.6000e+00\t0.0000e+00\t0.0000e+00");
+    EXPECT_EQ(lines_of(read_bytes(file_of(t)))[3],
+              "0\t0.0000e+00\t0.0000e+00\t3.6000e+00\t0.0000e+00\t0.0000e+00");
     const QByteArray settings = settings_file_text(*state);
     EXPECT_EQ(lines_of(settings)[1], "3.6");
     EXPECT_EQ(lines_of(settings)[3], "-1e-05");

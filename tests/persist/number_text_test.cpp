@@ -43,9 +43,9 @@ TEST(SettingsNumberText, GeneralNotationWithSixSignificantDigits)
         {0.0, "0"},
         {-0.0, "-0"},
         {100000, "100000"},
-        {0.000099999951, "0.0001"},     // rounding to 6 digits moves the exponent into fixed range
+        {0.000099999951, "0.0001"},  // rounding to 6 digits moves the exponent into fixed range
         {2.2250738585072014e-308, "2.22507e-308"},
-        {1e-310, "1e-310"},             // subnormal
+        {1e-310, "1e-310"},  // subnormal
         {4.9406564584124654e-324, "4.94066e-324"},
         {-1.7976931348623157e308, "-1.79769e+308"},
         {5.01, "5.01"},
@@ -70,17 +70,13 @@ TEST(NonFiniteWords, AreWrittenAsWordsInBothFiles)
 TEST(ExportNumberText, ScientificWithFourDecimals)
 {
     const TextCase cases[] = {
-        {0.0000123456, "1.2346e-05"},
-        {-1.0, "-1.0000e+00"},
-        {2048, "2.0480e+03"},
-        {0.0, "0.0000e+00"},
-        {3.6, "3.6000e+00"},
-        {1e100, "1.0000e+100"},
-        {-1e-300, "-1.0000e-300"},
-        {2.00005, "2.0000e+00"},        // the double lies just below the tie: rounded from the exact value
-        {0.000123455, "1.2345e-04"},    // likewise
-        {1.23455, "1.2346e+00"},        // just above the tie
-        {9.99995, "1.0000e+01"},        // a carry makes a new leading digit
+        {0.0000123456, "1.2346e-05"}, {-1.0, "-1.0000e+00"},   {2048, "2.0480e+03"},
+        {0.0, "0.0000e+00"},          {3.6, "3.6000e+00"},     {1e100, "1.0000e+100"},
+        {-1e-300, "-1.0000e-300"},    {2.00005, "2.0000e+00"},  // the double lies just below the tie: rounded
+                                                                // from the exact value
+        {0.000123455, "1.2345e-04"},                            // likewise
+        {1.23455, "1.2346e+00"},                                // just above the tie
+        {9.99995, "1.0000e+01"},                                // a carry makes a new leading digit
         {4095, "4.0950e+03"},
     };
     for (const auto& c : cases) {
@@ -123,14 +119,15 @@ TEST(SettingsFileText, SeventeenLinesInFileOrderWithLineFeeds)
     s->sumError = 1234567.8;
     s->D_Ext_Last = 3.5900000000000003;
     EXPECT_EQ(settings_file_text(*s),
-              lines({"4294967295", "3.6", "0.345679", "500", "50", "-25", "1e-05", "-0.5", "999", "4999.12", "1e-07",
-                     "0.25", "999.99", "1.25", "-4095", "1.23457e+06", "3.59"}));
+              lines({"4294967295", "3.6", "0.345679", "500", "50", "-25", "1e-05", "-0.5", "999", "4999.12",
+                     "1e-07", "0.25", "999.99", "1.25", "-4095", "1.23457e+06", "3.59"}));
 
     int values_read = 0;
     const auto back = write_and_read(*s, &values_read);
     EXPECT_EQ(values_read, 17);
-    const std::vector<double> expected{4294967295.0, 3.6, 0.345679, 500, 50, -25, 1e-05, -0.5, 999, 4999.12, 1e-07,
-                                       0.25, 999.99, 1.25, -4095, 1.23457e+06, 3.59};
+    const std::vector<double> expected{4294967295.0, 3.6,  0.345679, 500,         50,    -25,
+                                       1e-05,        -0.5, 999,      4999.12,     1e-07, 0.25,
+                                       999.99,       1.25, -4095,    1.23457e+06, 3.59};
     EXPECT_EQ(persisted_values(*back), expected);
 }
 

@@ -54,14 +54,16 @@ inline QByteArray lines(std::initializer_list<const char*> values)
 inline std::vector<double> persisted_values(const ProcessState& s)
 {
     std::vector<double> values;
-    visit_persisted_fields(s, [&values](const auto& field, const auto&) { values.push_back(static_cast<double>(field)); });
+    visit_persisted_fields(
+        s, [&values](const auto& field, const auto&) { values.push_back(static_cast<double>(field)); });
     return values;
 }
 
 inline std::vector<double> persisted_snapshots(const ProcessState& s)
 {
     std::vector<double> values;
-    visit_persisted_fields(s, [&values](const auto&, const auto& snapshot) { values.push_back(static_cast<double>(snapshot)); });
+    visit_persisted_fields(
+        s, [&values](const auto&, const auto& snapshot) { values.push_back(static_cast<double>(snapshot)); });
     return values;
 }
 

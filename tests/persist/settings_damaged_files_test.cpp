@@ -35,14 +35,22 @@ public:
     DamagedFile make(int kind)
     {
         switch (kind) {
-        case 0: return random_bytes(false);
-        case 1: return random_bytes(true);
-        case 2: return truncated();
-        case 3: return damaged_token();
-        case 4: return garbage_after_value();
-        case 5: return padded_with_white_space();
-        case 6: return very_long_number();
-        default: return valid_with_odd_separators();
+        case 0:
+            return random_bytes(false);
+        case 1:
+            return random_bytes(true);
+        case 2:
+            return truncated();
+        case 3:
+            return damaged_token();
+        case 4:
+            return garbage_after_value();
+        case 5:
+            return padded_with_white_space();
+        case 6:
+            return very_long_number();
+        default:
+            return valid_with_odd_separators();
         }
     }
 
@@ -50,7 +58,10 @@ private:
     std::mt19937 random_;
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-    double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+    double uniform(double low, double high)
+    {
+        return std::uniform_real_distribution<double>(low, high)(random_);
+    }
 
     // Values that every clamp leaves as they are, so the expectation is the value itself.
     std::vector<double> valid_values()
@@ -61,13 +72,16 @@ private:
         v[2] = v[1] * uniform(0, 0.999);
         v[3] = uniform(0.1, 500);
         v[4] = pick(1, 50);
-        for (int i = 5; i <= 7; ++i) v[i] = uniform(-25, 25);
-        for (int i = 8; i <= 10; ++i) v[i] = uniform(0, 999);
+        for (int i = 5; i <= 7; ++i)
+            v[i] = uniform(-25, 25);
+        for (int i = 8; i <= 10; ++i)
+            v[i] = uniform(0, 999);
         v[11] = uniform(0, 1);
         v[12] = uniform(0.01, 999.99);
         v[13] = uniform(0.01, 999.99);
         v[14] = uniform(-4095, 4095);
-        for (int i = 15; i <= 16; ++i) v[i] = (pick(0, 1) ? -1 : 1) * std::pow(10.0, uniform(-300, 300));
+        for (int i = 15; i <= 16; ++i)
+            v[i] = (pick(0, 1) ? -1 : 1) * std::pow(10.0, uniform(-300, 300));
         return v;
     }
 
@@ -94,7 +108,8 @@ private:
     {
         static const char spaces[] = {' ', '\t', '\n', '\r', '\v', '\f'};
         std::string text;
-        for (int i = 0; i < count; ++i) text.push_back(spaces[pick(0, 5)]);
+        for (int i = 0; i < count; ++i)
+            text.push_back(spaces[pick(0, 5)]);
         return text;
     }
 
@@ -107,7 +122,8 @@ private:
     {
         Layout layout;
         for (const std::string& token : tokens) {
-            if (odd_separators) layout.bytes.append(white_space(pick(0, 3)).c_str());
+            if (odd_separators)
+                layout.bytes.append(white_space(pick(0, 3)).c_str());
             const int begin = static_cast<int>(layout.bytes.size());
             layout.bytes.append(token.data(), static_cast<qsizetype>(token.size()));
             layout.token_spans.emplace_back(begin, static_cast<int>(layout.bytes.size()));
@@ -119,7 +135,8 @@ private:
     std::vector<std::string> texts_of(const std::vector<double>& values)
     {
         std::vector<std::string> tokens;
-        for (int i = 0; i < 17; ++i) tokens.push_back(text_of(i, values[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < 17; ++i)
+            tokens.push_back(text_of(i, values[static_cast<std::size_t>(i)]));
         return tokens;
     }
 
@@ -127,7 +144,8 @@ private:
     static std::vector<double> failing_at(const std::vector<double>& values, int failed)
     {
         std::vector<double> expected = clamped_zeros();
-        for (int i = 0; i < failed; ++i) expected[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
+        for (int i = 0; i < failed; ++i)
+            expected[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
         return expected;
     }
 
@@ -137,7 +155,8 @@ private:
         QByteArray bytes;
         const int size = pick(0, 400);
         for (int i = 0; i < size; ++i) {
-            bytes.append(number_like ? alphabet[pick(0, sizeof alphabet - 2)] : static_cast<char>(pick(0, 255)));
+            bytes.append(number_like ? alphabet[pick(0, sizeof alphabet - 2)]
+                                     : static_cast<char>(pick(0, 255)));
         }
         return {bytes, {}};
     }
@@ -158,7 +177,8 @@ private:
         if (cut_field < 17) {
             expected = failing_at(values, cut_field);
             if (cut > layout.token_spans[static_cast<std::size_t>(cut_field)].first) {
-                expected[static_cast<std::size_t>(cut_field)] = std::nan("");  // a shortened value: any clamped value
+                expected[static_cast<std::size_t>(cut_field)] =
+                    std::nan("");  // a shortened value: any clamped value
             }
         }
         return {layout.bytes.left(cut), expected};
@@ -166,12 +186,13 @@ private:
 
     DamagedFile damaged_token()
     {
-        static const char* const bad_doubles[] = {"nan", "NaN", "inf", "-inf", "Infinity", "-Infinity", "+nan",
-                                                  "abc", ",5", ".", "-", "+", "--1", "+-1", "e5", "E", "1e999",
-                                                  "-1e400", "1.8e308", "\x01", "\xc3\xa9", ".e1", "-.", "#1",
-                                                  "1e", "2.5e+", "-3E-"};
-        static const char* const bad_unsigned[] = {"-1", "-0", "4294967296", "99999999999999999999", "nan",
-                                                   "+-3", ".5", "-4294967295", "inf", "x", "+", "-"};
+        static const char* const bad_doubles[] = {
+            "nan",     "NaN",  "inf",      "-inf", "Infinity", "-Infinity", "+nan", "abc",   ",5",
+            ".",       "-",    "+",        "--1",  "+-1",      "e5",        "E",    "1e999", "-1e400",
+            "1.8e308", "\x01", "\xc3\xa9", ".e1",  "-.",       "#1",        "1e",   "2.5e+", "-3E-"};
+        static const char* const bad_unsigned[] = {"-1",  "-0",  "4294967296", "99999999999999999999",
+                                                   "nan", "+-3", ".5",         "-4294967295",
+                                                   "inf", "x",   "+",          "-"};
         const auto values = valid_values();
         auto tokens = texts_of(values);
         const int field = pick(0, 16);
@@ -217,7 +238,8 @@ private:
         switch (pick(0, 3)) {
         case 0: {  // a double far too large
             int field = pick(1, 15);
-            if (field >= 4) ++field;  // 1..3 and 5..16: the doubles
+            if (field >= 4)
+                ++field;  // 1..3 and 5..16: the doubles
             tokens[static_cast<std::size_t>(field)] = digits_after("1", '0', pick(400, 100'000));
             return {join(tokens).bytes, failing_at(values, field)};
         }
@@ -322,7 +344,8 @@ TEST(SettingsDamagedFiles, LoadStaysWithinClampsAndFailureStateRule)
         const int values_read = read_settings_values(buffer, *read_only);
         const auto loaded = persisted_values(*state);
         for (int i = values_read; i < 17; ++i) {
-            EXPECT_EQ(loaded[static_cast<std::size_t>(i)], clamped_zeros()[static_cast<std::size_t>(i)]) << "field " << i + 1;
+            EXPECT_EQ(loaded[static_cast<std::size_t>(i)], clamped_zeros()[static_cast<std::size_t>(i)])
+                << "field " << i + 1;
         }
         if (!file.expected.empty()) {
             expect_loaded_as(loaded, file.expected);

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QByteArray Stored = lines({"577", "3.6", "2", "80", "2", "1.5", "-2.5", "3", "20", "100", "10", "0.5", "100",
-                                 "1.25", "-4095", "0.125", "3.59"});
+const QByteArray Stored = lines({"577", "3.6", "2", "80", "2", "1.5", "-2.5", "3", "20", "100", "10", "0.5",
+                                 "100", "1.25", "-4095", "0.125", "3.59"});
 
 class ExitStep : public ::testing::Test {
 protected:
@@ -43,8 +43,8 @@ TEST_F(ExitStep, UnchangedValuesLeaveTheFileUntouched)
     EXPECT_EQ(read_bytes(path), "not rewritten");
 
     // A zero of the other sign is the same number.
-    write_bytes(path, lines({"0", "3.6", "2", "80", "2", "0", "-2.5", "3", "20", "100", "10", "0.5", "100", "1.25",
-                             "0", "0", "3.59"}));
+    write_bytes(path, lines({"0", "3.6", "2", "80", "2", "0", "-2.5", "3", "20", "100", "10", "0.5", "100",
+                             "1.25", "0", "0", "3.59"}));
     state = fresh_state();
     load_settings(*state, path, {});
     write_bytes(path, "not rewritten");
@@ -140,8 +140,9 @@ TEST_F(ExitStep, CreatePathThatCannotWriteLeavesNoPartialFile)
 TEST_F(ExitStep, FolderWithoutWritePermissionStillRewritesAWritableFile)
 {
     state->D_Ext = 4.2;
-    constexpr auto everyone_reads_and_writes = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                               QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    constexpr auto everyone_reads_and_writes = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ReadOther | QFileDevice::WriteOther;
     constexpr auto no_one_writes = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                    QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(path, everyone_reads_and_writes));

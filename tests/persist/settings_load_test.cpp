@@ -16,9 +16,10 @@
 namespace {
 
 // Every value within its clamp, Select_Graph with the unnamed bit 512.
-const char* const Base_Lines[17] = {"577", "3.6", "2", "80", "2", "1.5", "-2.5", "3", "20",
-                                    "100", "10", "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
-const std::vector<double> Base_Values{577, 3.6, 2, 80, 2, 1.5, -2.5, 3, 20, 100, 10, 0.5, 100, 1.25, -4095, 0.125, 3.59};
+const char* const Base_Lines[17] = {"577", "3.6", "2",   "80",  "2",    "1.5",   "-2.5",  "3",   "20",
+                                    "100", "10",  "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
+const std::vector<double> Base_Values{577, 3.6, 2,   80,  2,    1.5,   -2.5,  3,   20,
+                                      100, 10,  0.5, 100, 1.25, -4095, 0.125, 3.59};
 
 // The base file with line `number` (1-based) replaced.
 QByteArray base_with(std::initializer_list<std::pair<int, const char*>> replaced)
@@ -109,8 +110,7 @@ TEST_F(SettingsLoad, ReaderFailureStateAndClamps)
         {"13th value not a number", base_with({{13, "abc"}}), base_until_failure_at(13)},
         {"file ends after 12 values", QByteArray("577\n3.6\n2\n80\n2\n1.5\n-2.5\n3\n20\n100\n10\n0.5\n"),
          base_until_failure_at(13)},
-        {"decimal comma in line 2",
-         base_with({{2, "3,6"}}),
+        {"decimal comma in line 2", base_with({{2, "3,6"}}),
          [] {
              auto v = clamped_zeros();
              v[0] = 577;
@@ -119,7 +119,8 @@ TEST_F(SettingsLoad, ReaderFailureStateAndClamps)
          }()},
         {"all on one line, more values after the 17th",
          "577 3.6 2 80 2 1.5 -2.5 3 20 100 10 0.5 100 1.25 -4095 0.125 3.59 42 junk\n", Base_Values},
-        {"CR LF, tabs and padding", base_with({}).replace("\n", "\r\n").replace("3.6", "\t 3.6  "), Base_Values},
+        {"CR LF, tabs and padding", base_with({}).replace("\n", "\r\n").replace("3.6", "\t 3.6  "),
+         Base_Values},
         {"no line end after the last value", base_with({}).chopped(1), Base_Values},
         {"plus signs", base_with({{1, "+577"}, {2, "+3.6"}, {5, "+2"}}), Base_Values},
         {"exponent and bare fractions", base_with({{2, "0.36e1"}, {12, ".5"}, {13, "100."}, {14, "125E-2"}}),
@@ -154,7 +155,8 @@ TEST_F(SettingsLoad, ReaderFailureStateAndClamps)
          }()},
         // Scale_M takes the 3, D_Int_Err the ".5", and every later field the line before its
         // own; Marker takes the 10 of D_Factor and is clamped to 1.
-        {"unsigned followed by a fraction", base_with({{5, "3.5"}}),
+        {"unsigned followed by a fraction",
+         base_with({{5, "3.5"}}),
          {577, 3.6, 2, 80, 3, 0.5, 1.5, -2.5, 3, 20, 100, 1, 0.5, 100, 1.25, -4095, 0.125}},
         {"lone sign", base_with({{7, "-"}}), base_until_failure_at(7)},
         {"two signs", base_with({{7, "+-2.5"}}), base_until_failure_at(7)},
@@ -177,15 +179,14 @@ TEST_F(SettingsLoad, ClampsOfTheReadPath)
         double expected;
     };
     const Clamp cases[] = {
-        {2, "250", 200},      {2, "150", 150},      {3, "-1", 0},
-        {3, "5", 3.6 - 0.1}, {3, "3.6", 3.6 - 0.1},      {4, "0", 0.1},        {4, "600", 500},
-        {5, "0", 1},        {5, "51", 50},        {5, "50", 50},        {6, "-30", -25},
-        {6, "30", 25},      {7, "-25.5", -25},    {8, "26", 25},        {9, "-1", 0},
-        {9, "1000", 999},   {10, "4999", 999},    {11, "-0.5", 0},      {12, "-0.2", 0},
-        {12, "1.5", 1},     {12, "0", 0},         {13, "-50", 50},      {13, "0", 0.01},
-        {13, "1000", 999.99}, {14, "500", 500},   {14, "-0.001", 0.01}, {15, "5000", 0},
-        {15, "-4095", -4095}, {15, "4095", 4095}, {15, "-4095.5", 0},   {16, "-1e300", -1e300},
-        {17, "250", 250},
+        {2, "250", 200},       {2, "150", 150},      {3, "-1", 0},           {3, "5", 3.6 - 0.1},
+        {3, "3.6", 3.6 - 0.1}, {4, "0", 0.1},        {4, "600", 500},        {5, "0", 1},
+        {5, "51", 50},         {5, "50", 50},        {6, "-30", -25},        {6, "30", 25},
+        {7, "-25.5", -25},     {8, "26", 25},        {9, "-1", 0},           {9, "1000", 999},
+        {10, "4999", 999},     {11, "-0.5", 0},      {12, "-0.2", 0},        {12, "1.5", 1},
+        {12, "0", 0},          {13, "-50", 50},      {13, "0", 0.01},        {13, "1000", 999.99},
+        {14, "500", 500},      {14, "-0.001", 0.01}, {15, "5000", 0},        {15, "-4095", -4095},
+        {15, "4095", 4095},    {15, "-4095.5", 0},   {16, "-1e300", -1e300}, {17, "250", 250},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("line ") + std::to_string(c.line) + " = " + c.text);
@@ -220,26 +221,29 @@ TEST_F(SettingsLoad, FieldsAreHandedOverInOrderAfterEachSnapshot)
     std::vector<HandOver> hand_overs;
     bool snapshots_taken_before = true;
     double weigth_at_first = 0;
-    const SettingsLoadHooks hooks{
-        [&](Field field, double value) {
-            if (hand_overs.empty()) {
-                weigth_at_first = state->Weigth;
-            }
-            const FieldInfo& info = field_info(field);
-            hand_overs.push_back({info.name, value});
-            // The snapshot of the row being handed over has been taken already.
-            const double snapshot = info.snapshot ? (*state).*info.snapshot : (*state).*info.code_snapshot;
-            snapshots_taken_before = snapshots_taken_before && snapshot == value;
-        },
-        [&](double v) { hand_overs.push_back({"textBox3", v}); }};
+    const SettingsLoadHooks hooks{[&](Field field, double value) {
+                                      if (hand_overs.empty()) {
+                                          weigth_at_first = state->Weigth;
+                                      }
+                                      const FieldInfo& info = field_info(field);
+                                      hand_overs.push_back({info.name, value});
+                                      // The snapshot of the row being handed over has been taken already.
+                                      const double snapshot = info.snapshot ? (*state).*info.snapshot
+                                                                            : (*state).*info.code_snapshot;
+                                      snapshots_taken_before = snapshots_taken_before && snapshot == value;
+                                  },
+                                  [&](double v) {
+                                      hand_overs.push_back({"textBox3", v});
+                                  }};
     load(base_with({{13, "-50"}}), hooks);
 
     const std::vector<HandOver> expected{
-        {"Select_Graph", 577},   {"D_Ext", 3.6},          {"D_Int", 2},         {"Speed_Max", 80},
-        {"Scale_M", 2},          {"D_Int_Err", 1.5},      {"Speed_Max_Err", -2.5}, {"Power_Q_Max_Err", 3},
-        {"P_Factor", 20},        {"I_Factor", 100},       {"D_Factor", 10},     {"Marker", 0.5},
-        {"Weigth", 50},          {"Density", 1.25},       {"pid_out_msk", -4095}, {"sumError", 0.125},
-        {"D_Ext_Last", 3.59},    {"textBox3", 50 / (1.25 * 1000)},
+        {"Select_Graph", 577},   {"D_Ext", 3.6},         {"D_Int", 2},
+        {"Speed_Max", 80},       {"Scale_M", 2},         {"D_Int_Err", 1.5},
+        {"Speed_Max_Err", -2.5}, {"Power_Q_Max_Err", 3}, {"P_Factor", 20},
+        {"I_Factor", 100},       {"D_Factor", 10},       {"Marker", 0.5},
+        {"Weigth", 50},          {"Density", 1.25},      {"pid_out_msk", -4095},
+        {"sumError", 0.125},     {"D_Ext_Last", 3.59},   {"textBox3", 50 / (1.25 * 1000)},
     };
     EXPECT_EQ(hand_overs, expected);
     EXPECT_TRUE(snapshots_taken_before);

@@ -59,10 +59,8 @@ const SpecialFile Special_Files[] = {
     {"Socket", [](const std::string& path, const std::string&) { return make_socket(path); }},
     {"Folder", [](const std::string& path, const std::string&) { return mkdir(path.c_str(), 0777) == 0; }},
     // A null device of its own: a rewrite gone wrong must not reach the system's /dev/null.
-    {"Device",
-     [](const std::string& path, const std::string&) {
-         return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-     }},
+    {"Device", [](const std::string& path,
+                  const std::string&) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
 };
 
 // What a node is, compared before and after: the same node of the same kind.
@@ -95,28 +93,32 @@ TEST_P(NotARegularFile, LoadsTheDefaultsWithoutBlockingAndIsNeverReplaced)
         GTEST_SKIP() << "this system does not let the test make a " << GetParam().name;
     }
     const Node before = node_at(name);
-    const QStringList entries_before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList entries_before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 
     // In a child with a deadline: an open that waited for a writer would stop the test run.
-    const ChildEnd end = run_in_child([&] {
-        auto state = fresh_state();
-        int fields_handed_over = 0;
-        SettingsLoadHooks hooks;
-        hooks.field_loaded = [&fields_handed_over](auto&&...) { ++fields_handed_over; };
-        load_settings(*state, path, hooks);
-        if (persisted_values(*state) != Defaults || fields_handed_over != 0) {
-            return 1;
-        }
-        if (persisted_snapshots(*state) != std::vector<double>(17, 0.0)) {
-            return 2;  // as on the create path: the exit step finds every value changed ...
-        }
-        save_settings_on_exit(*state, path);  // ... and still must not write
-        return 0;
-    }, std::chrono::seconds(60));
+    const ChildEnd end = run_in_child(
+        [&] {
+            auto state = fresh_state();
+            int fields_handed_over = 0;
+            SettingsLoadHooks hooks;
+            hooks.field_loaded = [&fields_handed_over](auto&&...) { ++fields_handed_over; };
+            load_settings(*state, path, hooks);
+            if (persisted_values(*state) != Defaults || fields_handed_over != 0) {
+                return 1;
+            }
+            if (persisted_snapshots(*state) != std::vector<double>(17, 0.0)) {
+                return 2;  // as on the create path: the exit step finds every value changed ...
+            }
+            save_settings_on_exit(*state, path);  // ... and still must not write
+            return 0;
+        },
+        std::chrono::seconds(60));
 
     EXPECT_TRUE(exited_with_zero(end)) << end;
     EXPECT_TRUE(node_at(name) == before) << "sys.ini was replaced";
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries_before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              entries_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, NotARegularFile, ::testing::ValuesIn(Special_Files),
@@ -127,8 +129,8 @@ TEST(SettingsLinkedFile, ALinkToARegularFileIsReadAndWrittenThrough)
     QTemporaryDir dir;
     const QString target = dir.filePath("kept.ini");
     const QString path = dir.filePath("sys.ini");
-    write_bytes(target, lines({"0", "3.6", "2", "80", "1", "0", "0", "0", "20", "100", "10", "0.5", "100", "1.25",
-                               "0", "0", "3.6"}));
+    write_bytes(target, lines({"0", "3.6", "2", "80", "1", "0", "0", "0", "20", "100", "10", "0.5", "100",
+                               "1.25", "0", "0", "3.6"}));
     ASSERT_TRUE(QFile::link(target, path));
     auto state = fresh_state();
     load_settings(*state, path, {});

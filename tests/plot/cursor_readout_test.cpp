@@ -24,9 +24,9 @@ TEST(CursorReadout, HorizontalOffsetKeepsItsSideInsideTheBand)
     // Rounded percentages of the width, and shift_x after each readout.
     const std::vector<std::pair<int32_t, int32_t>> path = {
         {650, 0},  // 65 %: the start value 0 is kept
-        {600, 55}, {680, 55}, {700, 55}, {710, -285}, {680, -285}, {650, -285},
-        {645, -285},  // 64.5 rounds up to 65
-        {644, 55},    // 64.4 rounds to 64
+        {600, 55},   {680, 55},   {700, 55},   {710, -285},
+        {680, -285}, {650, -285}, {645, -285},  // 64.5 rounds up to 65
+        {644, 55},                              // 64.4 rounds to 64
     };
     for (auto [x, expected] : path) {
         ps->mouseX_G = stored(x);
@@ -43,8 +43,8 @@ TEST(CursorReadout, VerticalOffsetKeepsItsSideInsideTheBand)
     ps->mouseX_G = 100;
     const std::vector<std::pair<int32_t, int32_t>> path = {
         {500, 0},  // mid-height at start: 50 % keeps 0
-        {440, 170}, {480, 170}, {500, 170}, {510, -50}, {460, -50}, {450, -50},
-        {445, -50},  // 44.5 rounds up to 45
+        {440, 170}, {480, 170}, {500, 170}, {510, -50},
+        {460, -50}, {450, -50}, {445, -50},  // 44.5 rounds up to 45
         {444, 170},
     };
     for (auto [y, expected] : path) {
@@ -65,7 +65,8 @@ TEST(CursorReadout, FirstReadoutAtTheLoadPosition)
     EXPECT_EQ(ps->shift_x, 55);
     EXPECT_EQ(ps->shift_y, 0);
     // Stacked 24 pixels apart, in window coordinates.
-    const FloatingLabel* const labels[] = {&r.label5, &r.label3, &r.label7, &r.label15, &r.label20, &r.label22};
+    const FloatingLabel* const labels[] = {&r.label5,  &r.label3,  &r.label7,
+                                           &r.label15, &r.label20, &r.label22};
     for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(labels[row]->position, QPoint(673, 271 + 24 * row)) << row;
     }
@@ -102,7 +103,7 @@ TEST(CursorReadout, SignMoveCountsBothEndsOfTheStableRangeAsInside)
         int32_t begin, end;
         uint32_t sign_move;
     } cases[] = {
-        {code, code + 10, 0},     {code - 10, code, 0}, {code, code, 0},
+        {code, code + 10, 0},     {code - 10, code, 0},     {code, code, 0},
         {code + 1, code + 10, 1}, {code - 10, code - 1, 1}, {0, 0, 1},
     };
     for (const auto& c : cases) {
@@ -159,23 +160,22 @@ TEST_P(CursorBeyondThePlot, ReadsInsideTheArrays)
     EXPECT_EQ(ps->Sign_Move, 1u);
     EXPECT_EQ(r.label16, QStringLiteral("N: %1").arg(c.index));
     EXPECT_EQ(r.label5.text.text, c.index == 0 ? QStringLiteral("Error, mm: -2.000E+000")
-                                            : QStringLiteral("Error, mm:  2.000E+000"));
+                                               : QStringLiteral("Error, mm:  2.000E+000"));
     EXPECT_EQ(ps->shift_x, c.shift_x);
     EXPECT_EQ(ps->shift_y, c.shift_y);
     EXPECT_EQ(r.label5.position, QPoint(c.x + c.shift_x, c.y + c.shift_y));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CursorBeyondThePlot,
-    ::testing::Values(BeyondCase{"LeftOfThePlot", -5, 100, 0, 55, 170},
-                      BeyondCase{"FarLeftAndAbove", -100000, -300, 0, 55, 170},
-                      BeyondCase{"RightOfThePlot", 1500, 100, 4095, -285, 170},
-                      BeyondCase{"BelowAndFarRight", 1000000, 2000, 4095, -285, -50},
-                      BeyondCase{"MostNegative", std::numeric_limits<int32_t>::min(),
-                                 std::numeric_limits<int32_t>::min(), 0, 55, 170},
-                      BeyondCase{"MostPositive", std::numeric_limits<int32_t>::max(),
-                                 std::numeric_limits<int32_t>::max(), 4095, -285, -50}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CursorBeyondThePlot,
+                         ::testing::Values(BeyondCase{"LeftOfThePlot", -5, 100, 0, 55, 170},
+                                           BeyondCase{"FarLeftAndAbove", -100000, -300, 0, 55, 170},
+                                           BeyondCase{"RightOfThePlot", 1500, 100, 4095, -285, 170},
+                                           BeyondCase{"BelowAndFarRight", 1000000, 2000, 4095, -285, -50},
+                                           BeyondCase{"MostNegative", std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::min(), 0, 55, 170},
+                                           BeyondCase{"MostPositive", std::numeric_limits<int32_t>::max(),
+                                                      std::numeric_limits<int32_t>::max(), 4095, -285, -50}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CursorReadout, BeyondTheRightEdgeAtZoomFiftyStaysAPickableCode)
 {
@@ -265,23 +265,22 @@ TEST_P(CursorReadoutTexts, FollowModeAndLanguage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CursorReadoutTexts,
-    ::testing::Values(
-        TextsCase{"VActuatedEnglish", false, false, "Error, mm: -1.500E-004", "Q, %: 49.9",
-                  "V, m/min: 39.1", "Output, mm:  3.601E+000", "D(V), mm: 3.590E+000",
-                  "Noise, mm: -1.000E+000", "Q Set, %,: 50.0", "V, m/min: 39.3", "Scale: 1",
-                  "Noise:", "File", "Err.", "中文", "Out. change", "V", "Q"},
-        TextsCase{"VActuatedChinese", false, true, "错误, mm: -1.500E-004", "Q, %: 49.9",
-                  "V, m/min: 39.1", "输出, mm:  3.601E+000", "D(V), mm: 3.590E+000",
-                  "噪音, mm: -1.000E+000", "Q 设置, %: 50.0", "V, m/min: 39.3", "刻度: 1",
-                  "噪音:", "写入文件", "错误", "En", "输出变化", "V", "Q"},
-        TextsCase{"QActuatedEnglish", true, false, "Error, mm: -1.500E-004", "V, %: 49.9",
-                  "Q, m^3/min: 8.1319E-002", "Output, mm:  3.601E+000", "D(Q), mm: 3.590E+000",
-                  "Noise, mm: -1.000E+000", "V Set, %,: 50.0", "Q, m^3/min: 8.1725E-002",
-                  "Scale: 1", "Noise:", "File", "Err.", "中文", "Out. change", "Q", "V"},
-        TextsCase{"QActuatedChinese", true, true, "错误, mm: -1.500E-004", "V, %: 49.9",
-                  "Q, m^3/min: 8.1319E-002", "输出, mm:  3.601E+000", "D(Q), mm: 3.590E+000",
-                  "噪音, mm: -1.000E+000", "V 设置, %: 50.0", "Q, m^3/min: 8.1725E-002",
-                  "刻度: 1", "噪音:", "写入文件", "错误", "En", "输出变化", "Q", "V"}),
+    ::testing::Values(TextsCase{"VActuatedEnglish", false, false, "Error, mm: -1.500E-004", "Q, %: 49.9",
+                                "V, m/min: 39.1", "Output, mm:  3.601E+000", "D(V), mm: 3.590E+000",
+                                "Noise, mm: -1.000E+000", "Q Set, %,: 50.0", "V, m/min: 39.3", "Scale: 1",
+                                "Noise:", "File", "Err.", "中文", "Out. change", "V", "Q"},
+                      TextsCase{"VActuatedChinese", false, true, "错误, mm: -1.500E-004", "Q, %: 49.9",
+                                "V, m/min: 39.1", "输出, mm:  3.601E+000", "D(V), mm: 3.590E+000",
+                                "噪音, mm: -1.000E+000", "Q 设置, %: 50.0", "V, m/min: 39.3", "刻度: 1",
+                                "噪音:", "写入文件", "错误", "En", "输出变化", "V", "Q"},
+                      TextsCase{"QActuatedEnglish", true, false, "Error, mm: -1.500E-004", "V, %: 49.9",
+                                "Q, m^3/min: 8.1319E-002", "Output, mm:  3.601E+000", "D(Q), mm: 3.590E+000",
+                                "Noise, mm: -1.000E+000", "V Set, %,: 50.0", "Q, m^3/min: 8.1725E-002",
+                                "Scale: 1", "Noise:", "File", "Err.", "中文", "Out. change", "Q", "V"},
+                      TextsCase{"QActuatedChinese", true, true, "错误, mm: -1.500E-004", "V, %: 49.9",
+                                "Q, m^3/min: 8.1319E-002", "输出, mm:  3.601E+000", "D(Q), mm: 3.590E+000",
+                                "噪音, mm: -1.000E+000", "V 设置, %: 50.0", "Q, m^3/min: 8.1725E-002",
+                                "刻度: 1", "噪音:", "写入文件", "错误", "En", "输出变化", "Q", "V"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CursorReadout, SignFormatsTakeOneBlankForNegativeValuesOnly)

@@ -72,8 +72,7 @@ TEST(CurveRaster, PointsThatAreNotFiniteBreakTheLine)
 TEST(CurveRaster, FarOutsideTheBitmapIsClipped)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<QPointF> points = {{-1e9, 5}, {10, 1e30}, {20, -1e30}, {30, inf},
-                                         {40, 50}, {1e9, 50}};
+    const std::vector<QPointF> points = {{-1e9, 5}, {10, 1e30}, {20, -1e30}, {30, inf}, {40, 50}, {1e9, 50}};
     const ColumnRuns runs = polyline_runs(points.data(), 6, 3, 100, 80);
     ASSERT_EQ(runs.first_column, 0);
     ASSERT_EQ(runs.top.size(), 100u);
@@ -98,8 +97,7 @@ std::vector<StrokeCase> stroke_cases()
     std::vector<QPointF> sine, diagonal, zigzag, steep;
     double x = 0;
     for (int i = 0; x < 600; ++i, x += 0.31) {
-        sine.emplace_back(static_cast<float>(x),
-                          static_cast<float>(150 + 120 * std::sin(i / 40.0)));
+        sine.emplace_back(static_cast<float>(x), static_cast<float>(150 + 120 * std::sin(i / 40.0)));
     }
     for (int i = 0; i < 80; ++i) {
         diagonal.emplace_back(10 + i * 3.3, 10 + i * 3.3);
@@ -126,8 +124,7 @@ TEST_P(CurveRasterStroke, PaintsThePixelsTheToolkitsPenPaints)
         painter.end();
         QImage filled(width, height, QImage::Format_ARGB32_Premultiplied);
         filled.fill(Qt::transparent);
-        fill_runs(filled,
-                  polyline_runs(curve.data(), static_cast<int>(curve.size()), pen, width, height),
+        fill_runs(filled, polyline_runs(curve.data(), static_cast<int>(curve.size()), pen, width, height),
                   qRgb(255, 0, 0));
         int painted = 0, differing = 0;
         for (int r = 0; r < height; ++r) {
@@ -138,8 +135,8 @@ TEST_P(CurveRasterStroke, PaintsThePixelsTheToolkitsPenPaints)
             }
         }
         ASSERT_GT(painted, 200) << pen;
-        EXPECT_LE(differing, painted / 100) << "pen " << pen << ": " << differing << " of "
-                                            << painted << " pixels differ";
+        EXPECT_LE(differing, painted / 100)
+            << "pen " << pen << ": " << differing << " of " << painted << " pixels differ";
     }
 }
 

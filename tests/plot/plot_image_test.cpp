@@ -41,27 +41,22 @@ struct PointCountCase {
     int points;
 };
 
-void PrintTo(const PointCountCase& c, std::ostream* os)
-{
-    *os << c.width << " px at zoom " << c.zoom;
-}
+void PrintTo(const PointCountCase& c, std::ostream* os) { *os << c.width << " px at zoom " << c.zoom; }
 
 class CurvePointCount : public ::testing::TestWithParam<PointCountCase> {};
 
 TEST_P(CurvePointCount, FollowsTheAccumulatedStep)
 {
     const PointCountCase& c = GetParam();
-    const QPolygonF points = curve_points(set_ramp_values(), Full_Scale, 0, c.width, 542,
-                                          index_step(c.width, c.zoom));
+    const QPolygonF points =
+        curve_points(set_ramp_values(), Full_Scale, 0, c.width, 542, index_step(c.width, c.zoom));
     EXPECT_EQ(points.size(), c.points);
 }
 
 // At zoom 1 the rounding of the running sum decides whether element 4095 gets a point.
 INSTANTIATE_TEST_SUITE_P(Plots, CurvePointCount,
-                         ::testing::Values(PointCountCase{1237, 1, 4096},
-                                           PointCountCase{1264, 1, 4095},
-                                           PointCountCase{1237, 50, 82},
-                                           PointCountCase{3797, 1, 4095},
+                         ::testing::Values(PointCountCase{1237, 1, 4096}, PointCountCase{1264, 1, 4095},
+                                           PointCountCase{1237, 50, 82}, PointCountCase{3797, 1, 4095},
                                            PointCountCase{3797, 50, 82}),
                          [](const auto& info) {
                              return "width" + std::to_string(info.param.width) + "_zoom" +
@@ -81,8 +76,7 @@ TEST(CurvePoints, XIsARunningSumAndBothCoordinatesAreSinglePrecision)
     const double band = ((542.0 - 20) - 50) / 4.095;
     for (int i = 0; i < points.size(); ++i) {
         ASSERT_EQ(points[i].x(), static_cast<float>(x)) << i;
-        ASSERT_EQ(points[i].y(), static_cast<float>((ps->data_Point_Out[i] - 2.0) * band + 50))
-            << i;
+        ASSERT_EQ(points[i].y(), static_cast<float>((ps->data_Point_Out[i] - 2.0) * band + 50)) << i;
         x += step;
     }
     EXPECT_EQ(points.front().y(), 50.0f);
@@ -211,7 +205,6 @@ TEST(PlotImage, StableRangeBarSpansTheRangeAtTheTopEdge)
     EXPECT_TRUE(transparent(render_plot(*ps), begin_x + 1, 5));
 }
 
-
 TEST(PlotImage, ActuatorAndSetRampSwapColoursWithTheMode)
 {
     auto ps = drawable_state();
@@ -277,10 +270,8 @@ TEST(PlotImage, ZoomStretchesTheCurvesAndMovesTheOperatingPoint)
     // above the 50-pixel line; nothing is drawn to its right.
     const double step = index_step(1237, 50);
     const double y = 50 + 81e-6 * (472 / ps->n1_Scale);
-    EXPECT_TRUE(crosses_near(image, static_cast<int>(81 * step) - 1, row_of(y, 542),
-                             named_colour::Red));
-    EXPECT_FALSE(crosses_near(image, static_cast<int>(81 * step) + 3, row_of(y, 542),
-                              named_colour::Red));
+    EXPECT_TRUE(crosses_near(image, static_cast<int>(81 * step) - 1, row_of(y, 542), named_colour::Red));
+    EXPECT_FALSE(crosses_near(image, static_cast<int>(81 * step) + 3, row_of(y, 542), named_colour::Red));
 }
 
 TEST(PlotImage, GridOfVeryLowPlotsEnds)
@@ -303,8 +294,7 @@ TEST(PlotImage, GridOfVeryLowPlotsEnds)
 TEST(PlotImage, CursorLineBeyondThePlotIsLeftOut)
 {
     auto ps = drawable_state();
-    for (int32_t x : {-5, 1237, std::numeric_limits<int32_t>::min(),
-                      std::numeric_limits<int32_t>::max()}) {
+    for (int32_t x : {-5, 1237, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
         ps->mouseX_G = static_cast<uint32_t>(x);
         const QImage image = render_plot(*ps);
         for (int column : {0, 1, 1235, 1236}) {
@@ -333,10 +323,10 @@ TEST(PlotImage, NanAndOverflowingPointsBreakTheCurveButThePassCompletes)
     const int left_x = 300;
     const int right_x = 1000;
     const double step = index_step(1237, 1);
-    EXPECT_TRUE(crosses_near(image, left_x, row_of(50 + (left_x / step) * 1e-6 * band, 542),
-                             named_colour::Red));
-    EXPECT_TRUE(crosses_near(image, right_x, row_of(50 + (right_x / step) * 1e-6 * band, 542),
-                             named_colour::Red));
+    EXPECT_TRUE(
+        crosses_near(image, left_x, row_of(50 + (left_x / step) * 1e-6 * band, 542), named_colour::Red));
+    EXPECT_TRUE(
+        crosses_near(image, right_x, row_of(50 + (right_x / step) * 1e-6 * band, 542), named_colour::Red));
     // Nothing Salmon anywhere.
     int salmon = 0;
     for (int y = 0; y < image.height(); ++y) {

@@ -26,10 +26,14 @@ struct RangeFields {
 RangeFields range_fields(ProcessState& ps, int which)
 {
     switch (which) {
-    case 1: return {ps.data_Point_Kx_out, &ps.max_n1, &ps.min_n1, &ps.n1_Scale, &ps.n1_Sign};
-    case 2: return {ps.data_Point_Ky_out, &ps.max_n2, &ps.min_n2, &ps.n2_Scale, &ps.n2_Sign};
-    case 4: return {ps.data_Point_Kz_out, &ps.max_n4, &ps.min_n4, &ps.n4_Scale, &ps.n4_Sign};
-    default: return {ps.data_Point_Out, &ps.max_n5, &ps.min_n5, &ps.n5_Scale, &ps.n5_Sign};
+    case 1:
+        return {ps.data_Point_Kx_out, &ps.max_n1, &ps.min_n1, &ps.n1_Scale, &ps.n1_Sign};
+    case 2:
+        return {ps.data_Point_Ky_out, &ps.max_n2, &ps.min_n2, &ps.n2_Scale, &ps.n2_Sign};
+    case 4:
+        return {ps.data_Point_Kz_out, &ps.max_n4, &ps.min_n4, &ps.n4_Scale, &ps.n4_Sign};
+    default:
+        return {ps.data_Point_Out, &ps.max_n5, &ps.min_n5, &ps.n5_Scale, &ps.n5_Sign};
     }
 }
 
@@ -148,20 +152,19 @@ TEST_P(RangeScanBadElement, DecidesTheDrawableFlag)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangeScanBadElement,
-    ::testing::Values(
-        BadElementCase{"ErrorNanAtZero", 1, 0, nan_value, false},
-        BadElementCase{"ActuatorNanAtZero", 2, 0, nan_value, false},
-        BadElementCase{"ResponseNanAtZero", 4, 0, nan_value, false},
-        BadElementCase{"CharacteristicNanAtZero", 5, 0, nan_value, false},
-        // Elsewhere a NaN never replaces an extreme.
-        BadElementCase{"ErrorNanInside", 1, 1000, nan_value, true},
-        BadElementCase{"ResponseNanInside", 4, 4095, nan_value, true},
-        BadElementCase{"ErrorInfinite", 1, 17, inf_value, false},
-        BadElementCase{"ActuatorMinusInfinite", 2, 4095, -inf_value, false},
-        // Even the response's raise to 0.1 leaves an infinite span unusable.
-        BadElementCase{"ResponseInfinite", 4, 2000, inf_value, false},
-        BadElementCase{"ResponseInfiniteAtZero", 4, 0, -inf_value, false},
-        BadElementCase{"CharacteristicInfinite", 5, 3, inf_value, false}),
+    ::testing::Values(BadElementCase{"ErrorNanAtZero", 1, 0, nan_value, false},
+                      BadElementCase{"ActuatorNanAtZero", 2, 0, nan_value, false},
+                      BadElementCase{"ResponseNanAtZero", 4, 0, nan_value, false},
+                      BadElementCase{"CharacteristicNanAtZero", 5, 0, nan_value, false},
+                      // Elsewhere a NaN never replaces an extreme.
+                      BadElementCase{"ErrorNanInside", 1, 1000, nan_value, true},
+                      BadElementCase{"ResponseNanInside", 4, 4095, nan_value, true},
+                      BadElementCase{"ErrorInfinite", 1, 17, inf_value, false},
+                      BadElementCase{"ActuatorMinusInfinite", 2, 4095, -inf_value, false},
+                      // Even the response's raise to 0.1 leaves an infinite span unusable.
+                      BadElementCase{"ResponseInfinite", 4, 2000, inf_value, false},
+                      BadElementCase{"ResponseInfiniteAtZero", 4, 0, -inf_value, false},
+                      BadElementCase{"CharacteristicInfinite", 5, 3, inf_value, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RangeScan, NanAtElementZeroKeepsBothExtremesNan)

@@ -56,17 +56,16 @@ TEST_P(SpanFields, ShowSpansOrTheErrorTexts)
 // follow the language, without and with a blank after the colon.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpanFields,
-    ::testing::Values(
-        SpanCase{"AllDrawable", false, true, true, true, "2.00000E-003", "3.90720E+001",
-                 "0.00000E+000", ""},
-        SpanCase{"AllDrawableChinese", true, true, true, true, "2.00000E-003", "3.90720E+001",
-                 "0.00000E+000", ""},
-        SpanCase{"NoneDrawable", false, false, false, false, "Error: 0E+000", "Error: 0E+000",
-                 "Error: 0E+000", "Error:0E+000"},
-        SpanCase{"NoneDrawableChinese", true, false, false, false, "Error: 0E+000",
-                 "Error: 0E+000", "错误: 0E+000", "错误:0E+000"},
-        SpanCase{"OnlyResponse", true, false, false, true, "Error: 0E+000", "Error: 0E+000",
-                 "0.00000E+000", ""}),
+    ::testing::Values(SpanCase{"AllDrawable", false, true, true, true, "2.00000E-003", "3.90720E+001",
+                               "0.00000E+000", ""},
+                      SpanCase{"AllDrawableChinese", true, true, true, true, "2.00000E-003", "3.90720E+001",
+                               "0.00000E+000", ""},
+                      SpanCase{"NoneDrawable", false, false, false, false, "Error: 0E+000", "Error: 0E+000",
+                               "Error: 0E+000", "Error:0E+000"},
+                      SpanCase{"NoneDrawableChinese", true, false, false, false, "Error: 0E+000",
+                               "Error: 0E+000", "错误: 0E+000", "错误:0E+000"},
+                      SpanCase{"OnlyResponse", true, false, false, true, "Error: 0E+000", "Error: 0E+000",
+                               "0.00000E+000", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpanFields, ActuatorSpanIsLineSpeedInTheQActuatedModeToo)

@@ -47,31 +47,41 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
         {{"merge", "absent.csv", "--csv", "out.csv"}, "absent.csv"},
         {{"merge", "sys.ini", "--csv", "out.csv"}, "sys.ini"},
         // robust and tune share the design's options; the base has D_Int_Err 2.
-        {{"robust", "--margin", "D_Int_Err=-1", "--csv", "out.csv"}, "--margin D_Int_Err=-1: a margin is 0 or more"},
-        {{"robust", "--margin", "D_Int_Err=23.5", "--plot", "out.png"}, "--margin D_Int_Err=23.5 around 2 reaches 25.5, "
-                                                                         "outside the box's range -25 to 25 %"},
-        {{"robust", "--margin", "Speed_Max_Err=0.25", "--csv", "out.csv"}, "--margin Speed_Max_Err=0.25: the box of "
-                                                                           "Speed_Max_Err takes 1 decimal"},
+        {{"robust", "--margin", "D_Int_Err=-1", "--csv", "out.csv"},
+         "--margin D_Int_Err=-1: a margin is 0 or more"},
+        {{"robust", "--margin", "D_Int_Err=23.5", "--plot", "out.png"},
+         "--margin D_Int_Err=23.5 around 2 reaches 25.5, "
+         "outside the box's range -25 to 25 %"},
+        {{"robust", "--margin", "Speed_Max_Err=0.25", "--csv", "out.csv"},
+         "--margin Speed_Max_Err=0.25: the box of "
+         "Speed_Max_Err takes 1 decimal"},
         {{"robust", "--margin", "P_Factor=2", "--csv", "out.csv"}, "--margin P_Factor=2: only D_Int_Err"},
         {{"robust", "--margin", "Kp=2", "--csv", "out.csv"}, "--margin Kp=2: unknown field 'Kp'"},
-        {{"robust", "--margin", "D_Int_Err", "--csv", "out.csv"}, "--margin D_Int_Err: expected FIELD=PERCENT_POINTS"},
+        {{"robust", "--margin", "D_Int_Err", "--csv", "out.csv"},
+         "--margin D_Int_Err: expected FIELD=PERCENT_POINTS"},
         {{"robust", "--margin", "D_Int_Err=2%", "--csv", "out.csv"}, "'2%' is not a decimal number"},
-        {{"robust", "--samples", "0", "--csv", "out.csv"}, "--samples 0: expected a whole number of plants from 1"},
+        {{"robust", "--samples", "0", "--csv", "out.csv"},
+         "--samples 0: expected a whole number of plants from 1"},
         {{"robust", "--corners", "--samples", "5", "--csv", "out.csv"}, "--corners, --samples 5"},
-        {{"robust", "--samples", "5", "--seed", "seven", "--csv", "out.csv"}, "--seed seven: expected a whole number"},
+        {{"robust", "--samples", "5", "--seed", "seven", "--csv", "out.csv"},
+         "--seed seven: expected a whole number"},
         {{"robust", "--seed", "-1", "--csv", "out.csv"}, "--seed -1"},
         {{"robust", "--csv", "no_folder/out.csv"}, "--csv no_folder/out.csv"},
         {{"robust", "--plot", "out.jpg"}, "--plot out.jpg"},
-        {{"tune", "--free", "P_Factor,Marker", "--ini-out", "out.ini"}, "--free P_Factor,Marker: Marker is not a gain; "
-                                                                        "the free gains are P_Factor, I_Factor and D_Factor"},
+        {{"tune", "--free", "P_Factor,Marker", "--ini-out", "out.ini"},
+         "--free P_Factor,Marker: Marker is not a gain; "
+         "the free gains are P_Factor, I_Factor and D_Factor"},
         {{"tune", "--free", "Kp", "--ini-out", "out.ini"}, "--free Kp: unknown field 'Kp'"},
         {{"tune", "--free", "I_Factor,I_Factor", "--ini-out", "out.ini"}, "I_Factor is given more than once"},
-        {{"tune", "--budget", "17", "--ini-out", "out.ini"}, "--budget 17: the search needs at least 18 settings with 3 "
-                                                             "free gains"},
-        {{"tune", "--free", "D_Factor", "--budget", "7", "--plot", "out.png"}, "--budget 7: the search needs at least 8 "
-                                                                              "settings with 1 free gain"},
+        {{"tune", "--budget", "17", "--ini-out", "out.ini"},
+         "--budget 17: the search needs at least 18 settings with 3 "
+         "free gains"},
+        {{"tune", "--free", "D_Factor", "--budget", "7", "--plot", "out.png"},
+         "--budget 7: the search needs at least 8 "
+         "settings with 1 free gain"},
         {{"tune", "--budget", "many", "--ini-out", "out.ini"}, "--budget many: expected a whole number"},
-        {{"tune", "--time-limit", "-1", "--ini-out", "out.ini"}, "--time-limit -1: a time limit is 0 (none) or more"},
+        {{"tune", "--time-limit", "-1", "--ini-out", "out.ini"},
+         "--time-limit -1: a time limit is 0 (none) or more"},
         {{"tune", "--seed", "1.5", "--ini-out", "out.ini"}, "--seed 1.5"},
         {{"tune", "--margin", "Power_Q_Max_Err=-2", "--ini-out", "out.ini"}, "--margin Power_Q_Max_Err=-2"},
         {{"tune", "--ini-out", "a_file/out.ini"}, "--ini-out a_file/out.ini"},
@@ -86,7 +96,8 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
         EXPECT_TRUE(line.contains(QString::fromUtf8(c.named))) << line.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << c.arguments.join(' ').toStdString();
         for (const char* output : {"out.txt", "out.ini", "out.png", "out.jpg", "out.csv"}) {
-            EXPECT_FALSE(QFile::exists(path(output))) << output << " after " << c.arguments.join(' ').toStdString();
+            EXPECT_FALSE(QFile::exists(path(output)))
+                << output << " after " << c.arguments.join(' ').toStdString();
         }
     }
     EXPECT_EQ(read("sys.ini"), V_Set);
@@ -122,11 +133,12 @@ QMap<QString, QStringList> csv_rows(const QByteArray& csv, int fields)
 TEST_F(StudyProgram, MapCellsAreTheMetricsOfSingleRuns)
 {
     write("sys.ini", V_Set);
-    const StudyRun map = study({"map", "--x", "P_Factor=4:30:2", "--y", "I_Factor=0:150:2", "--jobs", "2", "--csv",
-                                "map.csv", "--plot", "map.png", "--size", "500x400"});
+    const StudyRun map = study({"map", "--x", "P_Factor=4:30:2", "--y", "I_Factor=0:150:2", "--jobs", "2",
+                                "--csv", "map.csv", "--plot", "map.png", "--size", "500x400"});
     ASSERT_EQ(map.exit_code, 0) << map.err.toStdString();
     const QByteArray csv = read("map.csv");
-    const QStringList header = QString::fromUtf8(csv).split('\n').filter(QRegularExpression("^P_Factor,")).value(0).split(',');
+    const QStringList header =
+        QString::fromUtf8(csv).split('\n').filter(QRegularExpression("^P_Factor,")).value(0).split(',');
     const QMap<QString, QStringList> rows = csv_rows(csv, 2);
     ASSERT_EQ(rows.size(), 4);
     bool some_saturated = false;
@@ -158,7 +170,8 @@ TEST_F(StudyProgram, MapCellsAreTheMetricsOfSingleRuns)
 TEST_F(StudyProgram, ShardsMergeIntoTheUnshardedFileByteForByte)
 {
     write("sys.ini", V_Set);
-    const QStringList grid = {"map", "--x", "Marker=0.1:0.9:5", "--y", "D_Factor=0:20:2", "--set", "I_Factor=40"};
+    const QStringList grid = {"map",   "--x",        "Marker=0.1:0.9:5", "--y", "D_Factor=0:20:2",
+                              "--set", "I_Factor=40"};
     ASSERT_EQ(study(grid + QStringList{"--csv", "whole.csv"}).exit_code, 0);
     QStringList parts;
     for (const QString& k : QStringList{"2", "0", "1"}) {
@@ -202,9 +215,11 @@ TEST_F(StudyProgram, PicturesHaveTheRequestedSizeAndShowSomething)
     write("sys.ini", V_Set);
     write("q.ini", "448\n3.6\n2\n150\n3\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
     ASSERT_EQ(study({"run", "--plot", "run.png", "--size", "640x300"}).exit_code, 0);
-    ASSERT_EQ(study({"compare", "sys.ini", "q.ini", "--plot", "compare.png", "--size", "700x600"}).exit_code, 0);
+    ASSERT_EQ(study({"compare", "sys.ini", "q.ini", "--plot", "compare.png", "--size", "700x600"}).exit_code,
+              0);
     ASSERT_EQ(study({"compare", "sys.ini", "q.ini", "--plot", "compare.pdf"}).exit_code, 0);
-    ASSERT_EQ(study({"map", "--x", "P_Factor=0:40:3", "--plot", "line.png", "--size", "400x300"}).exit_code, 0);
+    ASSERT_EQ(study({"map", "--x", "P_Factor=0:40:3", "--plot", "line.png", "--size", "400x300"}).exit_code,
+              0);
 
     const std::pair<const char*, QSize> pictures[] = {
         {"run.png", {640, 300}}, {"compare.png", {700, 600}}, {"line.png", {400, 300}}};

@@ -94,18 +94,27 @@ TEST(StudyFieldValues, AcceptedAndRejectedTexts)
         double value;
     };
     const Case cases[] = {
-        {Field::P_Factor, "35", true, 35},        {Field::P_Factor, "4999", true, 4999},
-        {Field::P_Factor, "4999.5", false, 0},    {Field::P_Factor, "-1", false, 0},
-        {Field::D_Ext, ".5", true, 0.5},          {Field::D_Ext, "0.05", false, 0},
-        {Field::D_Ext, "1e1", false, 0},          {Field::D_Ext, "3,6", false, 0},
-        {Field::D_Ext, "", false, 0},             {Field::D_Ext, " 3", false, 0},
-        {Field::Select_Graph, "320", true, 320},  {Field::Select_Graph, "1.5", false, 0},
-        {Field::Scale_M, "0", false, 0},          {Field::Marker, "1.01", false, 0},
-        {Field::sumError, "-12345.5", true, -12345.5}, {Field::pid_out_msk, "-4096", false, 0},
+        {Field::P_Factor, "35", true, 35},
+        {Field::P_Factor, "4999", true, 4999},
+        {Field::P_Factor, "4999.5", false, 0},
+        {Field::P_Factor, "-1", false, 0},
+        {Field::D_Ext, ".5", true, 0.5},
+        {Field::D_Ext, "0.05", false, 0},
+        {Field::D_Ext, "1e1", false, 0},
+        {Field::D_Ext, "3,6", false, 0},
+        {Field::D_Ext, "", false, 0},
+        {Field::D_Ext, " 3", false, 0},
+        {Field::Select_Graph, "320", true, 320},
+        {Field::Select_Graph, "1.5", false, 0},
+        {Field::Scale_M, "0", false, 0},
+        {Field::Marker, "1.01", false, 0},
+        {Field::sumError, "-12345.5", true, -12345.5},
+        {Field::pid_out_msk, "-4096", false, 0},
     };
     for (const Case& c : cases) {
         const auto result = parse_field_value(c.field, c.text);
-        ASSERT_EQ(std::holds_alternative<double>(result), c.accepted) << field_info(c.field).name << " " << c.text;
+        ASSERT_EQ(std::holds_alternative<double>(result), c.accepted)
+            << field_info(c.field).name << " " << c.text;
         if (c.accepted) {
             EXPECT_EQ(std::get<double>(result), c.value);
         } else {
@@ -163,13 +172,14 @@ TEST(StudyGrid, AxesAndPoints)
     EXPECT_EQ(grid.index_of({5, 2}), 4u);
     EXPECT_EQ(grid.index_of({5, 3}), std::nullopt);
 
-    const char* rejected[] = {"P_Factor",         "Kp=0:1:2",         "P_Factor=0:1",     "P_Factor=0:1:2:3",
-                              "P_Factor=0:1:1",   "P_Factor=0:5000:3", "P_Factor=a:1:2",  "P_Factor=1:1:5",
-                              "Scale_M=1:3:5",    "P_Factor=0:1:x"};
+    const char* rejected[] = {"P_Factor",       "Kp=0:1:2",          "P_Factor=0:1",   "P_Factor=0:1:2:3",
+                              "P_Factor=0:1:1", "P_Factor=0:5000:3", "P_Factor=a:1:2", "P_Factor=1:1:5",
+                              "Scale_M=1:3:5",  "P_Factor=0:1:x"};
     for (const char* spec : rejected) {
         const auto result = parse_axis(spec);
         ASSERT_TRUE(std::holds_alternative<std::string>(result)) << spec;
-        EXPECT_NE(std::get<std::string>(result).find(spec), std::string::npos) << std::get<std::string>(result);
+        EXPECT_NE(std::get<std::string>(result).find(spec), std::string::npos)
+            << std::get<std::string>(result);
     }
 }
 

@@ -22,11 +22,14 @@ struct StoredSetup {
 };
 
 const StoredSetup setups[] = {
-    {"V-actuated, English, every curve", "271\n3.6\n2\n250\n1\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n"},
-    {"Q-actuated, Chinese, zoom 3, carried state cleared by the mode", "448\n3.6\n2\n150\n3\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n-30\n0.02\n3.61\n"},
+    {"V-actuated, English, every curve",
+     "271\n3.6\n2\n250\n1\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n"},
+    {"Q-actuated, Chinese, zoom 3, carried state cleared by the mode",
+     "448\n3.6\n2\n150\n3\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n-30\n0.02\n3.61\n"},
     // Damage the load repairs: the gap handler raises D_Ext, Density beyond its box keeps
     // its stored value, a carried state, an operating point off the middle, zoom 50.
-    {"damaged, carried state, zoom 50", "256\n3.6\n5\n80\n50\n0\n1.5\n-2\n35\n60\n4\n0.3\n60\n500\n12.5\n0.3\n3.58\n"},
+    {"damaged, carried state, zoom 50",
+     "256\n3.6\n5\n80\n50\n0\n1.5\n-2\n35\n60\n4\n0.3\n60\n500\n12.5\n0.3\n3.58\n"},
     {"controller off", "1\n3.6\n2\n1\n1\n0\n0\n0\n20\n100\n10\n0.5\n0\n0\n0\n0\n3.6\n"},
 };
 
@@ -63,19 +66,23 @@ TEST_F(StudyAgainstWindow, ExportAndSettingsFileAfterTheFirstComputation)
         ASSERT_EQ(append_export(process_state(), clock), ExportResult::Written);
 
         // The study on the same file, while the window still runs (it has not written it).
-        const StudyRun run = run_study({"run", "--ini", "sys.ini", "--export", "study.txt", "--ini-out", "study.ini"},
-                                       QDir::currentPath());
+        const StudyRun run =
+            run_study({"run", "--ini", "sys.ini", "--export", "study.txt", "--ini-out", "study.ini"},
+                      QDir::currentPath());
         ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
         ASSERT_EQ(settingsFile(), setup.settings) << "the study wrote the settings file";
 
         const QByteArray window_block = read_bytes("data/data_150623.txt");
         const QByteArray study_block = read_bytes("study.txt");
-        EXPECT_TRUE(QRegularExpression("^#\n\\d\\d:\\d\\d:\\d\\d\n").match(QString::fromUtf8(study_block)).hasMatch());
+        EXPECT_TRUE(QRegularExpression("^#\n\\d\\d:\\d\\d:\\d\\d\n")
+                        .match(QString::fromUtf8(study_block))
+                        .hasMatch());
         EXPECT_GT(window_block.size(), 1000);
         EXPECT_EQ(without_time_stamp(study_block), without_time_stamp(window_block));
 
         closeForm();  // the exit step
-        EXPECT_NE(settingsFile(), setup.settings) << "the computation changed a value, so the window rewrote the file";
+        EXPECT_NE(settingsFile(), setup.settings)
+            << "the computation changed a value, so the window rewrote the file";
         EXPECT_EQ(read_bytes("study.ini"), settingsFile());
     }
 }
@@ -103,19 +110,22 @@ TEST_F(StudyAgainstWindow, TheTunedSettingsFileLoadsWithTheTunedGains)
     closeForm();
     writeSettings(stored);  // as it was before the window's exit step
 
-    const StudyRun tune = run_study({"tune", "--budget", "18", "--ini-out", "tuned.ini"}, QDir::currentPath());
+    const StudyRun tune =
+        run_study({"tune", "--budget", "18", "--ini-out", "tuned.ini"}, QDir::currentPath());
     ASSERT_EQ(tune.exit_code, 0) << tune.err.toStdString();
     // "P_Factor (free)   35   41": the start's value, then the tuned one.
     const auto tuned_gain = [&](const char* name) {
         const QRegularExpressionMatch m =
-            QRegularExpression(QString::fromLatin1(name) + " \\(free\\) +\\S+ +(\\S+)\n").match(QString::fromUtf8(tune.out));
+            QRegularExpression(QString::fromLatin1(name) + " \\(free\\) +\\S+ +(\\S+)\n")
+                .match(QString::fromUtf8(tune.out));
         EXPECT_TRUE(m.hasMatch()) << name << " in\n" << tune.out.toStdString();
         return m.captured(1).toDouble();
     };
     const double P = tuned_gain("P_Factor");
     const double I = tuned_gain("I_Factor");
     const double D = tuned_gain("D_Factor");
-    ASSERT_FALSE(P == 35 && I == 60 && D == 4) << "the search kept the file's gains; pick a setup it improves";
+    ASSERT_FALSE(P == 35 && I == 60 && D == 4)
+        << "the search kept the file's gains; pick a setup it improves";
 
     reset_process_state();
     writeSettings(read_bytes("tuned.ini"));
@@ -131,8 +141,8 @@ TEST_F(StudyAgainstWindow, TheTunedSettingsFileLoadsWithTheTunedGains)
     EXPECT_TRUE(f.checkBox1->isChecked());
     EXPECT_EQ(ps.Select_Graph, as_loaded->Select_Graph | Pid_On);
     for (const FieldInfo& info : persisted_fields()) {
-        if (info.field != Field::Select_Graph && info.field != Field::P_Factor && info.field != Field::I_Factor &&
-            info.field != Field::D_Factor) {
+        if (info.field != Field::Select_Graph && info.field != Field::P_Factor &&
+            info.field != Field::I_Factor && info.field != Field::D_Factor) {
             EXPECT_EQ(field_value(ps, info.field), field_value(*as_loaded, info.field)) << info.name;
         }
     }

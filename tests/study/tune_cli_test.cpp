@@ -43,9 +43,11 @@ TEST_F(StudyProgram, RobustNamesTheWorstCornerFoundByHand)
     // runs into the bottom of the range, at the operating point too. Of the four corners
     // only plant 2 (Speed_Max_Err up, Power_Q_Max_Err down) does that.
     write("sys.ini", V_Set);
-    const QStringList robust = {"robust", "--set", "Speed_Max_Err=11", "--set", "Power_Q_Max_Err=-11", "--margin",
-                                "Speed_Max_Err=11", "--margin", "Power_Q_Max_Err=11"};
-    const StudyRun table = study(robust + QStringList{"--csv", "plants.csv", "--plot", "robust.png", "--size", "600x400"});
+    const QStringList robust = {
+        "robust",           "--set",    "Speed_Max_Err=11",  "--set", "Power_Q_Max_Err=-11", "--margin",
+        "Speed_Max_Err=11", "--margin", "Power_Q_Max_Err=11"};
+    const StudyRun table =
+        study(robust + QStringList{"--csv", "plants.csv", "--plot", "robust.png", "--size", "600x400"});
     ASSERT_EQ(table.exit_code, 0) << table.err.toStdString();
     const QList<QStringList> lines = cell_lines(table.out);
     const QStringList width = row(lines, "stable_width");
@@ -57,7 +59,8 @@ TEST_F(StudyProgram, RobustNamesTheWorstCornerFoundByHand)
     EXPECT_EQ(noise[2], "nan");
     EXPECT_EQ(noise[3], "plant 2");
     EXPECT_NE(noise[1], "nan");  // the nominal plant holds its operating point
-    EXPECT_TRUE(table.out.contains("\n  plant 2: Speed_Max_Err=22 Power_Q_Max_Err=-22\n")) << table.out.toStdString();
+    EXPECT_TRUE(table.out.contains("\n  plant 2: Speed_Max_Err=22 Power_Q_Max_Err=-22\n"))
+        << table.out.toStdString();
 
     const StudyRun json = study(robust + QStringList{"--json"});
     ASSERT_EQ(json.exit_code, 0);
@@ -80,7 +83,8 @@ TEST_F(StudyProgram, RobustNamesTheWorstCornerFoundByHand)
 QByteArray without_search_line(const QByteArray& report)
 {
     QList<QByteArray> lines = report.split('\n');
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("search: "); }),
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QByteArray& l) { return l.startsWith("search: "); }),
                 lines.end());
     return lines.join('\n');
 }
@@ -89,15 +93,18 @@ TEST_F(StudyProgram, TuneRepeatsOnAnyNumberOfWorkersAndItsFileRunsAsReported)
 {
     // The controller off in the file: the tuned file has it on.
     write("sys.ini", "15\n3.6\n2\n250\n1\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
-    const QStringList tune = {"tune", "--margin", "Power_Q_Max_Err=2", "--free", "P_Factor,I_Factor", "--budget", "13",
-                              "--seed", "3"};
+    const QStringList tune = {
+        "tune",   "--margin", "Power_Q_Max_Err=2", "--free", "P_Factor,I_Factor", "--budget", "13",
+        "--seed", "3"};
     const StudyRun one = study(tune + QStringList{"--jobs", "1", "--ini-out", "one.ini"});
     ASSERT_EQ(one.exit_code, 0) << one.err.toStdString();
-    const StudyRun all = study(tune + QStringList{"--ini-out", "tuned.ini", "--plot", "tune.png", "--size", "700x600"});
+    const StudyRun all =
+        study(tune + QStringList{"--ini-out", "tuned.ini", "--plot", "tune.png", "--size", "700x600"});
     ASSERT_EQ(all.exit_code, 0) << all.err.toStdString();
     EXPECT_EQ(without_search_line(one.out), without_search_line(all.out));
     EXPECT_EQ(read("one.ini"), read("tuned.ini"));
-    EXPECT_TRUE(all.out.contains("\nnote: the settings file has the controller off")) << all.out.toStdString();
+    EXPECT_TRUE(all.out.contains("\nnote: the settings file has the controller off"))
+        << all.out.toStdString();
 
     // Never worse than the start by the rule: as wide, or one code narrower and quieter.
     const QList<QStringList> lines = cell_lines(all.out);

@@ -12,14 +12,42 @@
 
 namespace {
 
-const std::vector<std::string> Valid{"391", "3.6", "2", "80", "2", "1.5", "-2.5", "3", "20",
-                                     "100", "10", "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
+const std::vector<std::string> Valid{"391", "3.6", "2",   "80",  "2",    "1.5",   "-2.5",  "3",   "20",
+                                     "100", "10",  "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
 
 // Texts that a reader must not take for what they seem.
 const char* const Awkward[] = {
-    "nan", "NaN", "inf", "-inf", "Infinity", "1e999", "-1e999", "1e-999", "4294967296", "99999999999999999999",
-    "-5", "-0", "+7", "0x1A", "1,5", "1.5.5", ".", "-", "e5", "1e", "   ", "\t\r", "\xff\xfe", "200.0000001",
-    "1e308", "-1e308", "5e-324", "0.00999999", "999.990001", "4095.0000001", "-4095.0000001",
+    "nan",
+    "NaN",
+    "inf",
+    "-inf",
+    "Infinity",
+    "1e999",
+    "-1e999",
+    "1e-999",
+    "4294967296",
+    "99999999999999999999",
+    "-5",
+    "-0",
+    "+7",
+    "0x1A",
+    "1,5",
+    "1.5.5",
+    ".",
+    "-",
+    "e5",
+    "1e",
+    "   ",
+    "\t\r",
+    "\xff\xfe",
+    "200.0000001",
+    "1e308",
+    "-1e308",
+    "5e-324",
+    "0.00999999",
+    "999.990001",
+    "4095.0000001",
+    "-4095.0000001",
 };
 
 class RandomFiles {
@@ -29,15 +57,21 @@ public:
     QByteArray next()
     {
         switch (pick(6)) {
-        case 0: return randomBytes(pick(200));
-        case 1: return validFile().left(static_cast<qsizetype>(pick(90)));  // truncated
-        case 2: return withLine(pick(17), Awkward[pick(std::size(Awkward))]);
-        case 3: return withLine(pick(17), std::string(1000 + pick(100000), "0123456789"[pick(10)]));
-        case 4: return withLine(pick(17), randomNumberText());
+        case 0:
+            return randomBytes(pick(200));
+        case 1:
+            return validFile().left(static_cast<qsizetype>(pick(90)));  // truncated
+        case 2:
+            return withLine(pick(17), Awkward[pick(std::size(Awkward))]);
+        case 3:
+            return withLine(pick(17), std::string(1000 + pick(100000), "0123456789"[pick(10)]));
+        case 4:
+            return withLine(pick(17), randomNumberText());
         default: {
             QByteArray file = validFile();
             for (uint32_t n = pick(5); n > 0; --n) {  // a few bytes overwritten
-                file[static_cast<qsizetype>(pick(static_cast<uint32_t>(file.size())))] = static_cast<char>(pick(256));
+                file[static_cast<qsizetype>(pick(static_cast<uint32_t>(file.size())))] =
+                    static_cast<char>(pick(256));
             }
             return file;
         }

@@ -155,10 +155,10 @@ TEST_F(SpinBox, ProgramTextIsParsedLimitedAndKeptExactly)
         {"12.345678901234600", "12.3456789012346", "12.3", 1},  // all digits kept, display rounded
         {"600", "500", "500.0", 1},                             // beyond the maximum: the maximum
         {"500.0", "500", "500.0", 0},
-        {"-3", "0.1", "0.1", 1},                                // below the minimum: the minimum
-        {"abc", "0.1", "0.1", 0},                               // not a number: unchanged
+        {"-3", "0.1", "0.1", 1},   // below the minimum: the minimum
+        {"abc", "0.1", "0.1", 0},  // not a number: unchanged
         {"", "0.1", "0.1", 0},
-        {"0.15", "0.15", "0.2", 1},                             // half away from zero on display
+        {"0.15", "0.15", "0.2", 1},  // half away from zero on display
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -184,7 +184,8 @@ TEST_F(SpinBox, HandlerSeesTheNewValueAndItsOwnWriteIsReportedNested)
     });
     box.setText("7");
     log.push_back("outer write returned");
-    const std::vector<std::string> expected{"handler 7", "handler 7.5", "write-back returned", "outer write returned"};
+    const std::vector<std::string> expected{"handler 7", "handler 7.5", "write-back returned",
+                                            "outer write returned"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(shown(), "7.5");
 }

@@ -43,7 +43,7 @@ std::vector<Bits> loaded_state(const ProcessState& s)
     return bits;
 }
 
-const std::vector<std::string> Stored{"1",   "3.6", "2",   "80", "2",    "1.5",   "-2.5",  "3",   "20",
+const std::vector<std::string> Stored{"1",   "3.6", "2",   "80",  "2",    "1.5",   "-2.5",  "3",   "20",
                                       "100", "10",  "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
 
 QByteArray stored_with(std::initializer_list<std::pair<int, const char*>> replaced)
@@ -79,11 +79,14 @@ TEST_F(HeadlessLoad, GivesTheStateOfTheWindowAfterItsLoadStep)
         {"damaged 13th value", stored_with({{13, "x100"}})},
         {"decimal comma in line 2", stored_with({{2, "3,6"}})},
         {"Q mode, Chinese, controller on, every curve", stored_with({{1, "463"}})},
-        {"more digits than the boxes show", stored_with({{2, "3.605"}, {4, "80.123456789012345"}, {6, "-0.04"},
-                                                         {9, "4999"}, {13, "0"}, {14, "-0.001"}})},
-        {"more digits than the boxes show, decimal comma", stored_with({{2, "3.605"}, {4, "80.123456789012345"},
-                                                                        {6, "-0.04"}, {13, "0.005"}}),
-         true},
+        {"more digits than the boxes show", stored_with({{2, "3.605"},
+                                                         {4, "80.123456789012345"},
+                                                         {6, "-0.04"},
+                                                         {9, "4999"},
+                                                         {13, "0"},
+                                                         {14, "-0.001"}})},
+        {"more digits than the boxes show, decimal comma",
+         stored_with({{2, "3.605"}, {4, "80.123456789012345"}, {6, "-0.04"}, {13, "0.005"}}), true},
     };
     for (const HeadlessCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,7 +11,8 @@ namespace {
 
 QByteArray stored(const char* select_graph, const char* marker = "0.5")
 {
-    return settings_with({{1, select_graph}, {12, marker}, {13, "100"}, {14, "1.25"}, {15, "-300"}, {16, "0.25"}});
+    return settings_with(
+        {{1, select_graph}, {12, marker}, {13, "100"}, {14, "1.25"}, {15, "-300"}, {16, "0.25"}});
 }
 
 class LoadStep : public WindowTest {};

@@ -36,7 +36,8 @@ TEST_F(GermanLocale, BoxesUseCommasAndReadBackWhatTheLoadWrote)
     EXPECT_EQ(ps.Speed_Max_Err, 3.25);
     EXPECT_EQ(f.numericUpDown7->text(), "3,3");
     closeForm();
-    EXPECT_EQ(settingsFile(), "0\n3.6\n2\n12.3457\n1\n-1.5\n3.25\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
+    EXPECT_EQ(settingsFile(),
+              "0\n3.6\n2\n12.3457\n1\n-1.5\n3.25\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST_F(Mouse, WheelZoomsBySingleNotchesWithinItsRange)
         int delta;
         uint32_t after;
     };
-    const Case cases[] = {{50, 120, 50}, {49, 120, 50}, {1, -120, 1}, {2, -120, 1}, {3, 240, 3}, {3, -240, 3},
-                          {3, 60, 3},    {7, 120, 8},   {7, -120, 6}};
+    const Case cases[] = {{50, 120, 50}, {49, 120, 50}, {1, -120, 1}, {2, -120, 1}, {3, 240, 3},
+                          {3, -240, 3},  {3, 60, 3},    {7, 120, 8},  {7, -120, 6}};
     ProcessState& ps = process_state();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.zoom << " " << c.delta);

@@ -36,7 +36,8 @@ TEST_F(ExitStep, ChangedValueRewritesTheWholeFile)
 {
     makeForm().numericUpDown8->setText("25");
     closeForm();
-    EXPECT_EQ(settingsFile(), "1\n3.6\n2\n80\n2\n1.5\n-2.5\n3\n25\n100\n10\n0.5\n100\n1.25\n-4095\n0.125\n3.59\n");
+    EXPECT_EQ(settingsFile(),
+              "1\n3.6\n2\n80\n2\n1.5\n-2.5\n3\n25\n100\n10\n0.5\n100\n1.25\n-4095\n0.125\n3.59\n");
 }
 
 TEST_F(ExitStep, UnknownBitsSurviveLoadAndSave)

@@ -15,16 +15,43 @@ namespace {
 
 std::vector<double> persisted(const ProcessState& s)
 {
-    return {double(s.Select_Graph), s.D_Ext, s.D_Int, s.Speed_Max, double(s.Scale_M), s.D_Int_Err,
-            s.Speed_Max_Err, s.Power_Q_Max_Err, s.P_Factor, s.I_Factor, s.D_Factor, s.Marker,
-            s.Weigth, s.Density, s.pid_out_msk, s.sumError, s.D_Ext_Last};
+    return {double(s.Select_Graph),
+            s.D_Ext,
+            s.D_Int,
+            s.Speed_Max,
+            double(s.Scale_M),
+            s.D_Int_Err,
+            s.Speed_Max_Err,
+            s.Power_Q_Max_Err,
+            s.P_Factor,
+            s.I_Factor,
+            s.D_Factor,
+            s.Marker,
+            s.Weigth,
+            s.Density,
+            s.pid_out_msk,
+            s.sumError,
+            s.D_Ext_Last};
 }
 
 std::vector<double> snapshots(const ProcessState& s)
 {
-    return {double(s.Select_Graph_tmp), s.D_Ext_Tmp, s.D_Int_Tmp, s.Speed_Max_Tmp, double(s.Scale_M_Tmp),
-            s.D_Int_Err_Tmp, s.Speed_Max_Err_Tmp, s.Power_Q_Max_Err_Tmp, s.P_Factor_Tmp, s.I_Factor_Tmp,
-            s.D_Factor_Tmp, s.Marker_Tmp, s.Weigth_Tmp, s.Density_Tmp, s.pid_out_msk_Tmp, s.sumError_Tmp,
+    return {double(s.Select_Graph_tmp),
+            s.D_Ext_Tmp,
+            s.D_Int_Tmp,
+            s.Speed_Max_Tmp,
+            double(s.Scale_M_Tmp),
+            s.D_Int_Err_Tmp,
+            s.Speed_Max_Err_Tmp,
+            s.Power_Q_Max_Err_Tmp,
+            s.P_Factor_Tmp,
+            s.I_Factor_Tmp,
+            s.D_Factor_Tmp,
+            s.Marker_Tmp,
+            s.Weigth_Tmp,
+            s.Density_Tmp,
+            s.pid_out_msk_Tmp,
+            s.sumError_Tmp,
             s.D_Ext_Last_Tmp};
 }
 
@@ -43,7 +70,7 @@ std::vector<QString> box_texts(const MyForm& f)
 using Values = std::vector<double>;
 using Texts = std::vector<QString>;
 
-const std::vector<std::string> Stored{"1",   "3.6", "2",   "80", "2",    "1.5",   "-2.5",  "3",   "20",
+const std::vector<std::string> Stored{"1",   "3.6", "2",   "80",  "2",    "1.5",   "-2.5",  "3",   "20",
                                       "100", "10",  "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
 const Values StoredValues{1, 3.6, 2, 80, 2, 1.5, -2.5, 3, 20, 100, 10, 0.5, 100, 1.25, -4095, 0.125, 3.59};
 const Texts StoredBoxes{"3.60", "2.00", "80.0", "1.5", "-2.5", "3.0", "20", "100", "10", "100.00", "1.25"};
@@ -74,26 +101,42 @@ struct LoadCase {
     Values values;                   // the 17 fields after the load, in file order
     std::optional<Values> snapshot;  // none: the same as `values`
     Texts boxes;
-    QString full_scale_output;       // textBox3
+    QString full_scale_output;  // textBox3
 };
 
 std::vector<LoadCase> load_cases()
 {
-    const QString nan_word = format_number(QStringLiteral("{0:F5}"), std::numeric_limits<double>::quiet_NaN());
+    const QString nan_word =
+        format_number(QStringLiteral("{0:F5}"), std::numeric_limits<double>::quiet_NaN());
     return {
-        {"first start", std::nullopt, {0, 3.6, 2, 1, 1, 0, 0, 0, 20, 100, 10, 0.5, 0, 0, 0, 0, 3.6},
-         Values(17, 0.0), BoxesAtCreation, nan_word},
-        {"empty file", QByteArray(), ClampedZeros, std::nullopt,
-         {"0.10", "0.00", "0.1", "0.0", "0.0", "0.0", "0", "0", "0", "0.01", "0.01"}, "0.00100"},
+        {"first start",
+         std::nullopt,
+         {0, 3.6, 2, 1, 1, 0, 0, 0, 20, 100, 10, 0.5, 0, 0, 0, 0, 3.6},
+         Values(17, 0.0),
+         BoxesAtCreation,
+         nan_word},
+        {"empty file",
+         QByteArray(),
+         ClampedZeros,
+         std::nullopt,
+         {"0.10", "0.00", "0.1", "0.0", "0.0", "0.0", "0", "0", "0", "0.01", "0.01"},
+         "0.00100"},
         {"stored values", settings_text(Stored), StoredValues, std::nullopt, StoredBoxes, "0.08000"},
-        {"damaged 13th value", stored_with({{13, "x100"}}),
-         {1, 3.6, 2, 80, 2, 1.5, -2.5, 3, 20, 100, 10, 0.5, 0.01, 0.01, 0, 0, 0}, std::nullopt,
-         with(StoredBoxes, {{9, QString("0.01")}, {10, QString("0.01")}}), "0.00100"},
-        {"decimal comma in line 2", settings_with({{2, "3,6"}}),
-         {0, 3, 0, 0.1, 1, 0, 0, 0, 0, 0, 0, 0, 0.01, 0.01, 0, 0, 0}, std::nullopt,
-         {"3.00", "0.00", "0.1", "0.0", "0.0", "0.0", "0", "0", "0", "0.01", "0.01"}, "0.00100"},
-        {"all values on one line", QByteArray("1 3.6 2 80 2 1.5 -2.5 3 20 100 10 0.5 100 1.25 -4095 0.125 3.59 7 8"),
-         StoredValues, std::nullopt, StoredBoxes, "0.08000"},
+        {"damaged 13th value",
+         stored_with({{13, "x100"}}),
+         {1, 3.6, 2, 80, 2, 1.5, -2.5, 3, 20, 100, 10, 0.5, 0.01, 0.01, 0, 0, 0},
+         std::nullopt,
+         with(StoredBoxes, {{9, QString("0.01")}, {10, QString("0.01")}}),
+         "0.00100"},
+        {"decimal comma in line 2",
+         settings_with({{2, "3,6"}}),
+         {0, 3, 0, 0.1, 1, 0, 0, 0, 0, 0, 0, 0, 0.01, 0.01, 0, 0, 0},
+         std::nullopt,
+         {"3.00", "0.00", "0.1", "0.0", "0.0", "0.0", "0", "0", "0", "0.01", "0.01"},
+         "0.00100"},
+        {"all values on one line",
+         QByteArray("1 3.6 2 80 2 1.5 -2.5 3 20 100 10 0.5 100 1.25 -4095 0.125 3.59 7 8"), StoredValues,
+         std::nullopt, StoredBoxes, "0.08000"},
         // Beyond the box: the box shows its maximum and its handler stores it.
         {"D_Ext 150", stored_with({{2, "150"}}), with(StoredValues, {{1, 99.99}}),
          with(StoredValues, {{1, 150.0}}), with(StoredBoxes, {{0, QString("99.99")}}), "0.08000"},
@@ -111,10 +154,11 @@ std::vector<LoadCase> load_cases()
          stored_with({{13, "-50"}, {15, "5000"}, {5, "0"}, {12, "-0.2"}}),
          with(StoredValues, {{12, 50.0}, {14, 0.0}, {4, 1.0}, {11, 0.0}}), std::nullopt,
          with(StoredBoxes, {{9, QString("50.00")}}), "0.04000"},
-        {"full negative controller output, zoom 51, marker 1.5", stored_with({{15, "-4095"}, {5, "51"}, {12, "1.5"}}),
-         with(StoredValues, {{4, 50.0}, {11, 1.0}}), std::nullopt, StoredBoxes, "0.08000"},
-        {"unknown bit 512", stored_with({{1, "513"}}), with(StoredValues, {{0, 513.0}}), std::nullopt, StoredBoxes,
-         "0.08000"},
+        {"full negative controller output, zoom 51, marker 1.5",
+         stored_with({{15, "-4095"}, {5, "51"}, {12, "1.5"}}), with(StoredValues, {{4, 50.0}, {11, 1.0}}),
+         std::nullopt, StoredBoxes, "0.08000"},
+        {"unknown bit 512", stored_with({{1, "513"}}), with(StoredValues, {{0, 513.0}}), std::nullopt,
+         StoredBoxes, "0.08000"},
     };
 }
 

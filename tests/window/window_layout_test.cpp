@@ -34,16 +34,16 @@ TEST_F(WindowLayout, ControlsStandWhereTheyWereDesigned)
     MyForm& f = makeForm();
     EXPECT_EQ(f.size(), QSize(1264, 681));
     const std::pair<QWidget*, QRect> fixed[] = {
-        {f.pictureBox2, {12, 127, 1237, 542}},  {f.numericUpDown3, {98, 12, 102, 50}},
-        {f.numericUpDown2, {98, 71, 102, 50}},  {f.numericUpDown4, {206, 71, 95, 50}},
+        {f.pictureBox2, {12, 127, 1237, 542}},   {f.numericUpDown3, {98, 12, 102, 50}},
+        {f.numericUpDown2, {98, 71, 102, 50}},   {f.numericUpDown4, {206, 71, 95, 50}},
         {f.numericUpDown11, {350, 12, 119, 50}}, {f.numericUpDown12, {350, 71, 119, 50}},
-        {f.numericUpDown1, {623, 71, 98, 50}},  {f.numericUpDown6, {727, 12, 95, 50}},
-        {f.numericUpDown7, {727, 71, 95, 50}},  {f.numericUpDown8, {897, 12, 75, 35}},
-        {f.numericUpDown9, {897, 49, 75, 35}},  {f.numericUpDown10, {906, 86, 66, 35}},
-        {f.textBox3, {603, 12, 118, 50}},       {f.textBox2, {1119, 13, 130, 26}},
-        {f.textBox8, {1119, 39, 130, 26}},      {f.textBox4, {1119, 65, 130, 26}},
-        {f.textBox5, {1119, 91, 130, 26}},      {f.textBox1, {1119, 641, 130, 26}},
-        {f.button1, {206, 12, 95, 50}},         {f.label23, {336, 12, 8, 109}},
+        {f.numericUpDown1, {623, 71, 98, 50}},   {f.numericUpDown6, {727, 12, 95, 50}},
+        {f.numericUpDown7, {727, 71, 95, 50}},   {f.numericUpDown8, {897, 12, 75, 35}},
+        {f.numericUpDown9, {897, 49, 75, 35}},   {f.numericUpDown10, {906, 86, 66, 35}},
+        {f.textBox3, {603, 12, 118, 50}},        {f.textBox2, {1119, 13, 130, 26}},
+        {f.textBox8, {1119, 39, 130, 26}},       {f.textBox4, {1119, 65, 130, 26}},
+        {f.textBox5, {1119, 91, 130, 26}},       {f.textBox1, {1119, 641, 130, 26}},
+        {f.button1, {206, 12, 95, 50}},          {f.label23, {336, 12, 8, 109}},
     };
     for (const auto& [widget, rect] : fixed) {
         EXPECT_EQ(widget->geometry(), rect) << widget->metaObject()->className();
@@ -102,7 +102,8 @@ TEST_F(WindowLayout, StartsCentredOrWithItsTopLeftCornerOnTheScreen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     const QRect available = f.screen()->availableGeometry();
     const QRect outer = f.frameGeometry();
-    SCOPED_TRACE(::testing::PrintToString(outer) + " on the screen area " + ::testing::PrintToString(available));
+    SCOPED_TRACE(::testing::PrintToString(outer) + " on the screen area " +
+                 ::testing::PrintToString(available));
     const int left = outer.left() - available.left(), right = available.right() - outer.right();
     const int top = outer.top() - available.top(), bottom = available.bottom() - outer.bottom();
     EXPECT_GE(left, 0);
@@ -217,7 +218,8 @@ TEST_F(WindowLayout, ExportButtonRisesUnderTheCursorAndShowsWhenItIsOff)
     const QString green = QColor(0, 128, 0).name();
     const QString disabled_text = palette.color(QPalette::Disabled, QPalette::ButtonText).name();
     EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText).name(), green);
-    EXPECT_EQ(disabled_text, QApplication::palette(button).color(QPalette::Disabled, QPalette::ButtonText).name());
+    EXPECT_EQ(disabled_text,
+              QApplication::palette(button).color(QPalette::Disabled, QPalette::ButtonText).name());
     EXPECT_NE(disabled_text, green);
 }
 
@@ -257,8 +259,8 @@ TEST_F(WindowLayout, MonospacedStandInKeepsTheDesignedTextWidths)
     MyForm& f = makeForm();
     // The design face lays its glyphs out 10 pixels apart at 14.25 pt and 15 at 20.25 pt.
     const QString eleven(11, QLatin1Char('x'));
-    for (const auto& [widget, advance] : {std::pair<QWidget*, double>{f.checkBox8, 10}, {f.label16, 10},
-                                          {f.label5, 10}, {f.label4, 15}}) {
+    for (const auto& [widget, advance] :
+         {std::pair<QWidget*, double>{f.checkBox8, 10}, {f.label16, 10}, {f.label5, 10}, {f.label4, 15}}) {
         SCOPED_TRACE(widget->metaObject()->className());
         ASSERT_EQ(QFontInfo(widget->font()).family(), "Liberation Mono");
         EXPECT_NEAR(QFontMetricsF(widget->font()).horizontalAdvance(eleven), 11 * advance, 1.0);

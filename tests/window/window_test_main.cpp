@@ -19,7 +19,8 @@ namespace {
 // Writes the offscreen platform's configuration into `dir`; returns its path.
 QString write_offscreen_configuration(const QTemporaryDir& dir)
 {
-    const QByteArray screen = qEnvironmentVariable("WINDOW_TEST_SCREEN", QStringLiteral("800x600")).toLatin1();
+    const QByteArray screen =
+        qEnvironmentVariable("WINDOW_TEST_SCREEN", QStringLiteral("800x600")).toLatin1();
     const QList<QByteArray> size = screen.split('x');
     bool width_ok = false, height_ok = false;
     const int width = size.value(0).toInt(&width_ok);
@@ -34,12 +35,13 @@ QString write_offscreen_configuration(const QTemporaryDir& dir)
         std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
         std::exit(1);
     }
-    const QByteArray json = QStringLiteral(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true,
+    const QByteArray json =
+        QStringLiteral(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true,
   "screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,
                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                                .arg(width)
-                                .arg(height)
-                                .toUtf8();
+            .arg(width)
+            .arg(height)
+            .toUtf8();
     if (file.write(json) != json.size() || !file.flush()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
@@ -54,7 +56,8 @@ int main(int argc, char** argv)
     QTemporaryDir configuration;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen") {
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + write_offscreen_configuration(configuration).toUtf8());
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" + write_offscreen_configuration(configuration).toUtf8());
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -109,4 +109,3 @@ private:
     QTemporaryDir dir_;
     QString previous_folder_;
 };
-

@@ -37,8 +37,10 @@ std::unique_ptr<ProcessState> prepare_base(const std::string& command, const std
                                            const std::vector<std::string>& sets)
 {
     if (!QFileInfo(QString::fromStdString(ini)).isReadable()) {
-        std::fprintf(stderr, "diameter_study %s: note: '%s' cannot be read; starting from the defaults of a first start\n",
-                     command.c_str(), ini.c_str());
+        std::fprintf(
+            stderr,
+            "diameter_study %s: note: '%s' cannot be read; starting from the defaults of a first start\n",
+            command.c_str(), ini.c_str());
     }
     std::unique_ptr<ProcessState> ps = load_study_base_state(ini);
     for (const std::string& set : sets) {

@@ -11,7 +11,7 @@
 
 #include "model/process_state.h"
 
-inline constexpr int Exit_Usage = 2;        // bad arguments or an output that cannot be written
+inline constexpr int Exit_Usage = 2;          // bad arguments or an output that cannot be written
 inline constexpr int Exit_Interrupted = 130;  // Ctrl-C: what was done is written, marked incomplete
 
 // Prints "diameter_study <command>: <message>" on standard error; returns Exit_Usage.

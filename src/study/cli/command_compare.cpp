@@ -17,18 +17,25 @@ const std::string Name = "compare";
 
 CLI::App* add_compare_command(CLI::App& app, CompareOptions& o)
 {
-    CLI::App* compare = app.add_subcommand("compare", "The metrics of several settings files side by side, "
-                                                      "differences marked; on request one picture of them all");
-    compare->add_option("files", o.files, "Two or more settings files (never written)\n"
-                                          "  e.g. line3.ini line3-tuned.ini")
+    CLI::App* compare = app.add_subcommand("compare",
+                                           "The metrics of several settings files side by side, "
+                                           "differences marked; on request one picture of them all");
+    compare
+        ->add_option("files", o.files,
+                     "Two or more settings files (never written)\n"
+                     "  e.g. line3.ini line3-tuned.ini")
         ->required();
-    compare->add_option("--set", o.sets, "FIELD=VALUE applied to every file after its load; repeatable\n"
-                                         "  e.g. --set Marker=0.3")
+    compare
+        ->add_option("--set", o.sets,
+                     "FIELD=VALUE applied to every file after its load; repeatable\n"
+                     "  e.g. --set Marker=0.3")
         ->allow_extra_args(false);
     compare->add_flag("--json", o.json, "Print the metrics as a JSON array instead of a table");
-    compare->add_option("--plot", o.plot, "Save the time responses and the noise along the set range, overlaid, "
-                                          "one colour per file (PNG or PDF)\n  e.g. --plot compare.png");
-    compare->add_option("--size", o.size, "Picture size WxH in pixels (default 1200x900)\n  e.g. --size 1600x1000");
+    compare->add_option("--plot", o.plot,
+                        "Save the time responses and the noise along the set range, overlaid, "
+                        "one colour per file (PNG or PDF)\n  e.g. --plot compare.png");
+    compare->add_option("--size", o.size,
+                        "Picture size WxH in pixels (default 1200x900)\n  e.g. --size 1600x1000");
     return compare;
 }
 

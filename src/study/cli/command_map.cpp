@@ -22,25 +22,33 @@ const std::string Name = "map";
 
 CLI::App* add_map_command(CLI::App& app, MapOptions& o)
 {
-    CLI::App* map = app.add_subcommand("map", "A grid over one or two fields, one independent computation per point "
-                                              "on every core: CSV of every metric and a picture of one");
+    CLI::App* map = app.add_subcommand("map",
+                                       "A grid over one or two fields, one independent computation per point "
+                                       "on every core: CSV of every metric and a picture of one");
     map->add_option("--ini", o.ini, "Settings file of the base state (default sys.ini; never written)");
-    map->add_option("--set", o.sets, "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set D_Factor=5")
+    map->add_option("--set", o.sets,
+                    "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set D_Factor=5")
         ->allow_extra_args(false);
-    map->add_option("--x", o.x, "First field and its values FIELD=start:stop:count, both ends included\n"
-                                "  e.g. --x P_Factor=0:200:41")
+    map->add_option("--x", o.x,
+                    "First field and its values FIELD=start:stop:count, both ends included\n"
+                    "  e.g. --x P_Factor=0:200:41")
         ->required();
-    map->add_option("--y", o.y, "Second field, the same form; without it the map is a line\n"
-                                "  e.g. --y I_Factor=0:1000:41");
-    map->add_option("--csv", o.csv, "Write the CSV here (default: standard output): one row per point, the fields, "
-                                    "then every metric\n  e.g. --csv map.csv");
-    map->add_option("--plot", o.plot, "Save a heat map (two fields) or a line plot (one field) of --metric, "
-                                      "PNG or PDF\n  e.g. --plot map.png");
-    map->add_option("--metric", o.metric, "Metric of the picture (default stable_width)\n"
-                                          "  e.g. --metric noise_at_mark");
+    map->add_option("--y", o.y,
+                    "Second field, the same form; without it the map is a line\n"
+                    "  e.g. --y I_Factor=0:1000:41");
+    map->add_option("--csv", o.csv,
+                    "Write the CSV here (default: standard output): one row per point, the fields, "
+                    "then every metric\n  e.g. --csv map.csv");
+    map->add_option("--plot", o.plot,
+                    "Save a heat map (two fields) or a line plot (one field) of --metric, "
+                    "PNG or PDF\n  e.g. --plot map.png");
+    map->add_option("--metric", o.metric,
+                    "Metric of the picture (default stable_width)\n"
+                    "  e.g. --metric noise_at_mark");
     map->add_option("--size", o.size, "Picture size WxH in pixels (default 1000x800)");
-    map->add_option("--shard", o.shard, "Compute only every N-th point starting at K (0 <= K < N), for spreading "
-                                        "one map over machines; join the CSVs with merge\n  e.g. --shard 0/4");
+    map->add_option("--shard", o.shard,
+                    "Compute only every N-th point starting at K (0 <= K < N), for spreading "
+                    "one map over machines; join the CSVs with merge\n  e.g. --shard 0/4");
     map->add_option("--jobs", o.jobs, "Worker threads (default: every processor)\n  e.g. --jobs 4");
     return map;
 }
@@ -61,8 +69,7 @@ int map_command(const MapOptions& o)
     if (grid.axes.size() == 2 && grid.axes[0].field == grid.axes[1].field) {
         return usage_error(Name, "--y " + o.y + ": the same field as --x; map two different fields");
     }
-    if (grid.axes.size() == 2 &&
-        grid.axes[0].values.size() > Max_Grid_Points / grid.axes[1].values.size()) {
+    if (grid.axes.size() == 2 && grid.axes[0].values.size() > Max_Grid_Points / grid.axes[1].values.size()) {
         return usage_error(Name, "--x, --y: more than " + std::to_string(Max_Grid_Points) +
                                      " points; use fewer points or shards");
     }
@@ -138,7 +145,8 @@ int map_command(const MapOptions& o)
     }
     if (o.csv.empty()) {
         std::fwrite(csv.data(), 1, csv.size(), stdout);
-    } else if (std::string problem = write_output_file(o.csv, QByteArray::fromStdString(csv)); !problem.empty()) {
+    } else if (std::string problem = write_output_file(o.csv, QByteArray::fromStdString(csv));
+               !problem.empty()) {
         return usage_error(Name, "--csv: " + problem);
     }
 
@@ -168,7 +176,8 @@ int map_command(const MapOptions& o)
         }
     }
     if (!complete) {
-        std::fprintf(stderr, "diameter_study map: interrupted; %zu of %zu points written, marked incomplete\n",
+        std::fprintf(stderr,
+                     "diameter_study map: interrupted; %zu of %zu points written, marked incomplete\n",
                      results.done_count, points.size());
         return Exit_Interrupted;
     }

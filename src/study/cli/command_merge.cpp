@@ -29,13 +29,18 @@ double base_value(const std::string& base_line, Field field)
 
 CLI::App* add_merge_command(CLI::App& app, MergeOptions& o)
 {
-    CLI::App* merge = app.add_subcommand("merge", "Join the CSVs of all shards of one map into the file that the "
-                                                  "map without --shard writes, byte for byte");
-    merge->add_option("files", o.files, "The shard CSVs, in any order\n  e.g. part-0.csv part-1.csv part-2.csv")
+    CLI::App* merge = app.add_subcommand("merge",
+                                         "Join the CSVs of all shards of one map into the file that the "
+                                         "map without --shard writes, byte for byte");
+    merge
+        ->add_option("files", o.files,
+                     "The shard CSVs, in any order\n  e.g. part-0.csv part-1.csv part-2.csv")
         ->required();
-    merge->add_option("--csv", o.csv, "Write the joined CSV here (default: standard output)\n  e.g. --csv map.csv");
-    merge->add_option("--plot", o.plot, "Also draw the joined map, as map --plot does (PNG or PDF)\n"
-                                        "  e.g. --plot map.png");
+    merge->add_option("--csv", o.csv,
+                      "Write the joined CSV here (default: standard output)\n  e.g. --csv map.csv");
+    merge->add_option("--plot", o.plot,
+                      "Also draw the joined map, as map --plot does (PNG or PDF)\n"
+                      "  e.g. --plot map.png");
     merge->add_option("--metric", o.metric, "Metric of the picture (default stable_width)");
     merge->add_option("--size", o.size, "Picture size WxH in pixels (default 1000x800)");
     return merge;
@@ -72,7 +77,8 @@ int merge_command(const MergeOptions& o)
     const std::string& csv = std::get<0>(merged);
     if (o.csv.empty()) {
         std::fwrite(csv.data(), 1, csv.size(), stdout);
-    } else if (std::string problem = write_output_file(o.csv, QByteArray::fromStdString(csv)); !problem.empty()) {
+    } else if (std::string problem = write_output_file(o.csv, QByteArray::fromStdString(csv));
+               !problem.empty()) {
         return usage_error(Name, "--csv: " + problem);
     }
 

@@ -19,17 +19,22 @@ const std::string Name = "robust";
 CLI::App* add_robust_command(CLI::App& app, RobustOptions& o)
 {
     CLI::App* robust = app.add_subcommand(
-        "robust", "How the setting holds up when the plant is not what the deviation boxes say: every metric over "
-                  "plants whose deviations vary within margins, nominal, worst case and percentiles");
+        "robust",
+        "How the setting holds up when the plant is not what the deviation boxes say: every metric over "
+        "plants whose deviations vary within margins, nominal, worst case and percentiles");
     robust->add_option("--ini", o.ini, "Settings file of the base state (default sys.ini; never written)");
-    robust->add_option("--set", o.sets, "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set P_Factor=35")
+    robust
+        ->add_option("--set", o.sets,
+                     "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set P_Factor=35")
         ->allow_extra_args(false);
     add_design_options(*robust, o.design, "");
     robust->add_flag("--json", o.json, "Print the summary as JSON instead of a table");
-    robust->add_option("--csv", o.csv, "Write every plant: its number, the three deviations, then every metric\n"
-                                       "  e.g. --csv plants.csv");
-    robust->add_option("--plot", o.plot, "Save histograms of stable_width and noise_at_mark over the plants, the "
-                                         "nominal plant marked (PNG or PDF)\n  e.g. --plot robust.png");
+    robust->add_option("--csv", o.csv,
+                       "Write every plant: its number, the three deviations, then every metric\n"
+                       "  e.g. --csv plants.csv");
+    robust->add_option("--plot", o.plot,
+                       "Save histograms of stable_width and noise_at_mark over the plants, the "
+                       "nominal plant marked (PNG or PDF)\n  e.g. --plot robust.png");
     robust->add_option("--size", o.size, "Picture size WxH in pixels (default 1200x600)");
     robust->add_option("--jobs", o.jobs, "Worker threads (default: every processor)\n  e.g. --jobs 4");
     return robust;

@@ -22,23 +22,29 @@ const std::string Name = "run";
 
 CLI::App* add_run_command(CLI::App& app, RunOptions& o)
 {
-    CLI::App* run = app.add_subcommand("run", "One computation from the settings file: its metrics, and on request "
-                                              "the window's export, settings file and plot picture");
-    run->add_option("--ini", o.ini, "Settings file to start from (default sys.ini; never written)\n"
-                                    "  e.g. --ini line3.ini");
-    run->add_option("--set", o.sets, "FIELD=VALUE after the load, as typed into the window; repeatable\n"
-                                     "  e.g. --set P_Factor=35 --set Select_Graph=320")
+    CLI::App* run = app.add_subcommand("run",
+                                       "One computation from the settings file: its metrics, and on request "
+                                       "the window's export, settings file and plot picture");
+    run->add_option("--ini", o.ini,
+                    "Settings file to start from (default sys.ini; never written)\n"
+                    "  e.g. --ini line3.ini");
+    run->add_option("--set", o.sets,
+                    "FIELD=VALUE after the load, as typed into the window; repeatable\n"
+                    "  e.g. --set P_Factor=35 --set Select_Graph=320")
         ->allow_extra_args(false);
     run->add_flag("--json", o.json, "Print the metrics as JSON instead of a table");
     run->add_option("--export", o.export_file,
                     "Append the window's export block (\"File\" button) of this result to FILE\n"
                     "  e.g. --export data/data_150623.txt");
-    run->add_option("--ini-out", o.ini_out, "Write the settings file the window's exit step would write after "
-                                            "this computation\n  e.g. --ini-out after.ini");
-    run->add_option("--plot", o.plot, "Save the window's plot picture, every curve shown, as PNG\n"
-                                      "  e.g. --plot result.png");
-    run->add_option("--size", o.size, "Picture size WxH in pixels (default 1237x542, the window's plot)\n"
-                                      "  e.g. --size 1600x700");
+    run->add_option("--ini-out", o.ini_out,
+                    "Write the settings file the window's exit step would write after "
+                    "this computation\n  e.g. --ini-out after.ini");
+    run->add_option("--plot", o.plot,
+                    "Save the window's plot picture, every curve shown, as PNG\n"
+                    "  e.g. --plot result.png");
+    run->add_option("--size", o.size,
+                    "Picture size WxH in pixels (default 1237x542, the window's plot)\n"
+                    "  e.g. --size 1600x700");
     return run;
 }
 
@@ -69,11 +75,13 @@ int run_command(const RunOptions& o)
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        if (std::string problem = append_output_file(o.export_file, export_block(*ps, local)); !problem.empty()) {
+        if (std::string problem = append_output_file(o.export_file, export_block(*ps, local));
+            !problem.empty()) {
             return usage_error(Name, "--export: " + problem);
         }
     }
-    if (!o.ini_out.empty() && !replace_file_contents(QString::fromStdString(o.ini_out), settings_file_text(*ps))) {
+    if (!o.ini_out.empty() &&
+        !replace_file_contents(QString::fromStdString(o.ini_out), settings_file_text(*ps))) {
         return usage_error(Name, "--ini-out: cannot write '" + o.ini_out + "'");
     }
     if (!o.plot.empty()) {

@@ -73,8 +73,8 @@ std::variant<size_t, std::string> budget_of(const std::string& text, size_t free
 std::string best_text(const TuneResult& so_far)
 {
     const CandidateScore& s = so_far.candidates[so_far.best].score;
-    return "best: width " + readable_value(s.worst_width, true) + ", noise " + readable_value(s.worst_noise, false) +
-           " mm";
+    return "best: width " + readable_value(s.worst_width, true) + ", noise " +
+           readable_value(s.worst_noise, false) + " mm";
 }
 
 std::string seconds_text(double seconds)
@@ -105,7 +105,8 @@ std::string reload_difference(const std::string& path, const ProcessState& expec
         const double want = field_value(expected, info.field);
         const double got = field_value(*loaded, info.field);
         if (!(want == got) && !(std::isnan(want) && std::isnan(got))) {
-            return std::string(info.name) + " loads as " + metric_text(got) + " instead of " + metric_text(want);
+            return std::string(info.name) + " loads as " + metric_text(got) + " instead of " +
+                   metric_text(want);
         }
     }
     return {};
@@ -138,37 +139,47 @@ them: the figures printed are those of the gains, not of the search's records.
 CLI::App* add_tune_command(CLI::App& app, TuneCommandOptions& o)
 {
     CLI::App* tune = app.add_subcommand(
-        "tune", "Search the gains for the widest stable range that holds over the plants of a robustness design "
-                "(Pid_On set), on every core; print them with the metrics before and after");
-    tune->add_option("--ini", o.ini, "Settings file of the base state and of the start's gains (default sys.ini; "
-                                     "never written)");
-    tune->add_option("--set", o.sets, "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set Marker=0.3")
+        "tune",
+        "Search the gains for the widest stable range that holds over the plants of a robustness design "
+        "(Pid_On set), on every core; print them with the metrics before and after");
+    tune->add_option("--ini", o.ini,
+                     "Settings file of the base state and of the start's gains (default sys.ini; "
+                     "never written)");
+    tune->add_option("--set", o.sets,
+                     "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set Marker=0.3")
         ->allow_extra_args(false);
-    tune->add_option("--free", o.free, "The gains the search may change, comma-separated (default all three); the "
-                                       "others keep their values\n  e.g. --free P_Factor,I_Factor")
+    tune->add_option("--free", o.free,
+                     "The gains the search may change, comma-separated (default all three); the "
+                     "others keep their values\n  e.g. --free P_Factor,I_Factor")
         ->delimiter(',')
         ->type_name("GAINS");
     add_design_options(*tune, o.design, " and of the search's scan");
     tune->add_option("--budget", o.budget,
                      "Settings to evaluate at most, each computed at every plant of the design (default " +
-                         std::to_string(Default_Tune_Budget) + "; at least 5 per free gain + 3)\n  e.g. --budget 200")
+                         std::to_string(Default_Tune_Budget) +
+                         "; at least 5 per free gain + 3)\n  e.g. --budget 200")
         ->type_name("N");
-    tune->add_option("--time-limit", o.time_limit, "Stop the search after this many seconds (default 0: no limit); "
-                                                   "the result then depends on the machine's speed\n  e.g. "
-                                                   "--time-limit 30")
+    tune->add_option("--time-limit", o.time_limit,
+                     "Stop the search after this many seconds (default 0: no limit); "
+                     "the result then depends on the machine's speed\n  e.g. "
+                     "--time-limit 30")
         ->type_name("SECONDS");
-    tune->add_option("--ini-out", o.ini_out, "Write the settings file that loads with the tuned gains and Pid_On set, "
-                                             "every other value as loaded\n  e.g. --ini-out tuned.ini");
-    tune->add_option("--plot", o.plot, "Save the search's course and the time responses before and after (PNG or "
-                                       "PDF)\n  e.g. --plot tune.png");
+    tune->add_option("--ini-out", o.ini_out,
+                     "Write the settings file that loads with the tuned gains and Pid_On set, "
+                     "every other value as loaded\n  e.g. --ini-out tuned.ini");
+    tune->add_option("--plot", o.plot,
+                     "Save the search's course and the time responses before and after (PNG or "
+                     "PDF)\n  e.g. --plot tune.png");
     tune->add_option("--size", o.size, "Picture size WxH in pixels (default 1200x900)");
-    tune->add_option("--jobs", o.jobs, "Worker threads (default: every processor); the result does not depend on "
-                                       "it\n  e.g. --jobs 4");
-    tune->footer(std::string("\nExamples:\n"
-                             "  diameter_study tune --ini line.ini --margin D_Int_Err=2 --margin Speed_Max_Err=2 "
-                             "--margin Power_Q_Max_Err=2 --ini-out tuned.ini --plot tune.png\n"
-                             "  diameter_study tune --free P_Factor,I_Factor --budget 200 --set D_Factor=0\n") +
-                 Objective_Help);
+    tune->add_option("--jobs", o.jobs,
+                     "Worker threads (default: every processor); the result does not depend on "
+                     "it\n  e.g. --jobs 4");
+    tune->footer(
+        std::string("\nExamples:\n"
+                    "  diameter_study tune --ini line.ini --margin D_Int_Err=2 --margin Speed_Max_Err=2 "
+                    "--margin Power_Q_Max_Err=2 --ini-out tuned.ini --plot tune.png\n"
+                    "  diameter_study tune --free P_Factor,I_Factor --budget 200 --set D_Factor=0\n") +
+        Objective_Help);
     return tune;
 }
 
@@ -242,7 +253,8 @@ int tune_command(const TuneCommandOptions& o)
     }
     const TuneResult& result = std::get<TuneResult>(searched);
     if (result.candidates.empty()) {
-        std::fprintf(stderr, "diameter_study tune: interrupted before the start was computed; nothing written\n");
+        std::fprintf(stderr,
+                     "diameter_study tune: interrupted before the start was computed; nothing written\n");
         return Exit_Interrupted;
     }
 
@@ -264,9 +276,11 @@ int tune_command(const TuneCommandOptions& o)
     report.search = "search: " + std::to_string(result.candidates.size()) + " settings evaluated (" +
                     std::to_string(result.candidates.size() * design.points.size()) + " computations) in " +
                     seconds_text(seconds) + " s on " + std::to_string(engine.workers()) +
-                    " workers; budget " + std::to_string(options.budget) + ", seed " + std::to_string(options.seed);
+                    " workers; budget " + std::to_string(options.budget) + ", seed " +
+                    std::to_string(options.seed);
     if ((base->Select_Graph & Pid_On) == 0) {
-        report.notes.push_back("the settings file has the controller off; the start is its gains with Pid_On set");
+        report.notes.push_back(
+            "the settings file has the controller off; the start is its gains with Pid_On set");
     }
     if (result.time_limit_reached) {
         report.notes.push_back("the time limit cut the search short: another machine may find other gains");
@@ -282,8 +296,10 @@ int tune_command(const TuneCommandOptions& o)
             return usage_error(Name, "--ini-out: cannot write '" + o.ini_out + "'");
         }
         if (std::string difference = reload_difference(o.ini_out, *tuned); !difference.empty()) {
-            std::fprintf(stderr, "diameter_study tune: note: in %s %s (the file keeps 6 significant digits): run on "
-                         "it differs from the figures above\n", o.ini_out.c_str(), difference.c_str());
+            std::fprintf(stderr,
+                         "diameter_study tune: note: in %s %s (the file keeps 6 significant digits): run on "
+                         "it differs from the figures above\n",
+                         o.ini_out.c_str(), difference.c_str());
         }
     }
     if (!o.plot.empty()) {

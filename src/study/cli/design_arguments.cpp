@@ -8,27 +8,35 @@
 namespace {
 
 const char* const Margin_Form =
-    "expected FIELD=PERCENT_POINTS with FIELD one of D_Int_Err, Speed_Max_Err, Power_Q_Max_Err, e.g. --margin "
+    "expected FIELD=PERCENT_POINTS with FIELD one of D_Int_Err, Speed_Max_Err, Power_Q_Max_Err, e.g. "
+    "--margin "
     "D_Int_Err=2";
 
 }  // namespace
 
 void add_design_options(CLI::App& command, DesignArguments& a, const std::string& seed_use)
 {
-    command.add_option("--margin", a.margins,
-                       "FIELD=PERCENT_POINTS: the plant deviation FIELD (D_Int_Err, Speed_Max_Err or "
-                       "Power_Q_Max_Err) varies by this much either side of its base value, within its box's range; "
-                       "repeatable; a deviation without a margin stays fixed\n"
-                       "  e.g. --margin D_Int_Err=2 --margin Speed_Max_Err=3")
+    command
+        .add_option(
+            "--margin", a.margins,
+            "FIELD=PERCENT_POINTS: the plant deviation FIELD (D_Int_Err, Speed_Max_Err or "
+            "Power_Q_Max_Err) varies by this much either side of its base value, within its box's range; "
+            "repeatable; a deviation without a margin stays fixed\n"
+            "  e.g. --margin D_Int_Err=2 --margin Speed_Max_Err=3")
         ->allow_extra_args(false)
         ->type_name("FIELD=VALUE");
-    command.add_flag("--corners", a.corners, "Design: the nominal plant and every corner of the margins' box (the "
-                                             "default; 9 plants with three margins)");
-    command.add_option("--samples", a.samples, "Design: the nominal plant and N plants drawn uniformly from the "
-                                               "margins' box with --seed, instead of the corners\n  e.g. --samples 200")
+    command.add_flag("--corners", a.corners,
+                     "Design: the nominal plant and every corner of the margins' box (the "
+                     "default; 9 plants with three margins)");
+    command
+        .add_option("--samples", a.samples,
+                    "Design: the nominal plant and N plants drawn uniformly from the "
+                    "margins' box with --seed, instead of the corners\n  e.g. --samples 200")
         ->type_name("N");
-    command.add_option("--seed", a.seed, "Seed of the --samples draw" + seed_use +
-                                             " (default 1): the same seed gives the same result\n  e.g. --seed 7")
+    command
+        .add_option("--seed", a.seed,
+                    "Seed of the --samples draw" + seed_use +
+                        " (default 1): the same seed gives the same result\n  e.g. --seed 7")
         ->type_name("S");
 }
 
@@ -63,7 +71,8 @@ std::variant<DesignOptions, std::string> design_request(const DesignArguments& a
         request.margins.push_back({field->field, *value});
     }
     if (a.corners && !a.samples.empty()) {
-        return "--corners, --samples " + a.samples + ": one design or the other, the corners (the default) or samples";
+        return "--corners, --samples " + a.samples +
+               ": one design or the other, the corners (the default) or samples";
     }
     if (!a.samples.empty()) {
         size_t samples = 0;
@@ -96,7 +105,8 @@ std::variant<RobustDesign, std::string> design_around(const ProcessState& base, 
     return design;
 }
 
-std::string design_description(const ProcessState& base, const DesignOptions& request, const RobustDesign& design)
+std::string design_description(const ProcessState& base, const DesignOptions& request,
+                               const RobustDesign& design)
 {
     if (design.points.size() == 1) {
         return "the nominal plant alone";

@@ -15,8 +15,8 @@
 struct DesignArguments {
     std::vector<std::string> margins;  // FIELD=PERCENT_POINTS
     bool corners = false;
-    std::string samples;               // "": the corners design
-    std::string seed;                  // "": the default seed
+    std::string samples;  // "": the corners design
+    std::string seed;     // "": the default seed
 };
 
 inline constexpr size_t Max_Samples = 100000;
@@ -36,4 +36,5 @@ std::variant<DesignOptions, std::string> design_request(const DesignArguments& a
 std::variant<RobustDesign, std::string> design_around(const ProcessState& base, const DesignOptions& request);
 
 // The design in words: "the nominal plant and the 8 corners of D_Int_Err 2+-2, ...".
-std::string design_description(const ProcessState& base, const DesignOptions& request, const RobustDesign& design);
+std::string design_description(const ProcessState& base, const DesignOptions& request,
+                               const RobustDesign& design);

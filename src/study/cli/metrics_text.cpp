@@ -13,8 +13,9 @@ std::string readable_value(double value, bool integral)
         return metric_text(value);
     }
     char buffer[64];
-    const auto written = integral ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0)
-                                  : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+    const auto written =
+        integral ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0)
+                 : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
     return std::string(buffer, written.ptr);
 }
 
@@ -22,7 +23,10 @@ namespace {
 
 bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-std::string padded(const std::string& text, size_t width) { return text + std::string(width - std::min(width, text.size()), ' '); }
+std::string padded(const std::string& text, size_t width)
+{
+    return text + std::string(width - std::min(width, text.size()), ' ');
+}
 
 }  // namespace
 
@@ -106,8 +110,7 @@ std::string metrics_json(const std::vector<LabelledMetrics>& entries)
         text += "{\"file\": " + json_string(entries[e].label) + ", \"metrics\": {";
         for (const MetricInfo& info : metric_table()) {
             const double v = entries[e].metrics[info.metric];
-            text += (info.metric == Metric{} ? "" : ", ") + json_string(info.name) + ": " +
-                    json_number(v);
+            text += (info.metric == Metric{} ? "" : ", ") + json_string(info.name) + ": " + json_number(v);
         }
         text += "}}";
         text += e + 1 < entries.size() ? ",\n" : "\n";

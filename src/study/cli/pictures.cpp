@@ -38,7 +38,6 @@ std::string encode_png(const QImage& image, QByteArray& bytes)
     return image.save(&buffer, "PNG") ? "" : "the PNG could not be encoded";
 }
 
-
 // A legend entry without data: a filled square of `colour`.
 void add_swatch(QCustomPlot& plot, const QColor& colour, const QString& name)
 {
@@ -175,7 +174,8 @@ void draw_line_plot(QCustomPlot& plot, const MapPicture& picture, bool& any_outs
     outside->setName(QStringLiteral("operating point outside the stable range"));
     QCPGraph* undefined = plot.addGraph();
     undefined->setLineStyle(QCPGraph::lsNone);
-    undefined->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, Undefined_Colour, Undefined_Colour, 8));
+    undefined->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssSquare, Undefined_Colour, Undefined_Colour, 8));
     undefined->removeFromLegend();  // the swatch below names it
     for (size_t i = 0; i < picture.values.size(); ++i) {
         const bool defined = std::isfinite(picture.values[i]);
@@ -235,21 +235,24 @@ QString axis_label(Field field)
 {
     const FieldInfo& info = field_info(field);
     const QString name = QString::fromLatin1(info.name);
-    return *info.unit == '\0' ? name : name + QStringLiteral(" [") + QString::fromUtf8(info.unit) + QStringLiteral("]");
+    return *info.unit == '\0'
+               ? name
+               : name + QStringLiteral(" [") + QString::fromUtf8(info.unit) + QStringLiteral("]");
 }
 
 QString metric_label(Metric metric)
 {
     const MetricInfo& info = metric_info(metric);
-    return QString::fromLatin1(info.name) + QStringLiteral(" [") + QString::fromUtf8(info.unit) + QStringLiteral("]");
+    return QString::fromLatin1(info.name) + QStringLiteral(" [") + QString::fromUtf8(info.unit) +
+           QStringLiteral("]");
 }
 
 // Distinct colours for the files of a comparison (readable on white, also in grey print).
 QColor series_colour(size_t i)
 {
-    static const QColor colours[] = {QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44),
+    static const QColor colours[] = {QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44),
                                      QColor(148, 103, 189), QColor(255, 127, 14), QColor(23, 190, 207),
-                                     QColor(140, 86, 75), QColor(227, 119, 194)};
+                                     QColor(140, 86, 75),   QColor(227, 119, 194)};
     return colours[i % std::size(colours)];
 }
 
@@ -323,8 +326,9 @@ void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector
     const double margin = range.size() > 0 ? range.size() * 0.05 : 0.01;
     diameter_axis->setRange(range.lower - margin, range.upper + margin);
     steps_axis->setRange(0, shown_steps);
-    steps_axis->setLabel(QStringLiteral("controller step of the time response at the operating point (first %1 of 4095)")
-                             .arg(static_cast<int>(shown_steps)));
+    steps_axis->setLabel(
+        QStringLiteral("controller step of the time response at the operating point (first %1 of 4095)")
+            .arg(static_cast<int>(shown_steps)));
 }
 
 void ensure_picture_application()
@@ -373,13 +377,15 @@ std::string save_run_picture(const ProcessState& computed, const std::string& pa
     return write_output_file(path, bytes);
 }
 
-std::string save_compare_picture(const std::vector<ComparedState>& states, const std::string& path, QSize size)
+std::string save_compare_picture(const std::vector<ComparedState>& states, const std::string& path,
+                                 QSize size)
 {
     QCustomPlot plot;
     QCPAxisRect* top = plot.axisRect();
     QCPAxisRect* bottom = add_panel_below(plot, top, 1);
 
-    bottom->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("set index [code]  (saturated set indexes left out)"));
+    bottom->axis(QCPAxis::atBottom)
+        ->setLabel(QStringLiteral("set index [code]  (saturated set indexes left out)"));
     bottom->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("noise, peak to peak [mm], logarithmic"));
 
     draw_time_responses(plot, top, states);
@@ -427,8 +433,10 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
     // The base point: where the settings file (with its --set values) lies in the grid.
     QCPGraph* base = plot.addGraph();
     base->setLineStyle(QCPGraph::lsNone);
-    base->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCrossCircle, QPen(Qt::black, 2), QBrush(Qt::white), 14));
-    base->setName(QStringLiteral("base point (") + QString::fromStdString(picture.base_label) + QStringLiteral(")"));
+    base->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCrossCircle, QPen(Qt::black, 2), QBrush(Qt::white), 14));
+    base->setName(QStringLiteral("base point (") + QString::fromStdString(picture.base_label) +
+                  QStringLiteral(")"));
     if (two_fields) {
         base->addData(picture.base[0], picture.base[1]);
     } else {
@@ -451,7 +459,8 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
     QString title = QString::fromLatin1(metric_info(picture.metric).name) + QStringLiteral(" over ") +
                     QString::fromLatin1(field_info(x.field).name);
     if (two_fields) {
-        title += QStringLiteral(" \u00d7 ") + QString::fromLatin1(field_info(picture.grid->axes[1].field).name);
+        title +=
+            QStringLiteral(" \u00d7 ") + QString::fromLatin1(field_info(picture.grid->axes[1].field).name);
     }
     title += QStringLiteral("  \u2014  base: ") + QString::fromStdString(picture.base_label);
     if (!picture.note.empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 // The study's pictures: the window's own plot of one result, the overlay of several, the
-// map of a metric over a grid, the histograms of a robustness design and a tuning's course. PNG (and PDF for the QCustomPlot pictures), written
-// whole or not at all. The pictures need a QApplication (offscreen is enough).
+// map of a metric over a grid, the histograms of a robustness design and a tuning's course. PNG (and PDF for
+// the QCustomPlot pictures), written whole or not at all. The pictures need a QApplication (offscreen is
+// enough).
 
 #include <QSize>
 
@@ -29,16 +30,17 @@ struct ComparedState {
     const ProcessState* state;
 };
 // Time responses overlaid above, the noise along the set range overlaid below.
-std::string save_compare_picture(const std::vector<ComparedState>& states, const std::string& path, QSize size);
+std::string save_compare_picture(const std::vector<ComparedState>& states, const std::string& path,
+                                 QSize size);
 
 struct MapPicture {
     const Grid* grid = nullptr;
     Metric metric = Metric::stable_width;
-    std::vector<double> values;          // per point; NaN where undefined or not computed
-    std::vector<char> outside;           // per point: the operating point lies outside the stable range
-    std::vector<double> base;            // the base state's value of each axis field
-    std::string base_label;              // the settings file
-    std::string note;                    // e.g. "incomplete: 300 of 1681 points"
+    std::vector<double> values;  // per point; NaN where undefined or not computed
+    std::vector<char> outside;   // per point: the operating point lies outside the stable range
+    std::vector<double> base;    // the base state's value of each axis field
+    std::string base_label;      // the settings file
+    std::string note;            // e.g. "incomplete: 300 of 1681 points"
 };
 // A heat map with a colour bar for two fields, a line plot for one.
 std::string save_map_picture(const MapPicture& picture, const std::string& path, QSize size);
@@ -55,12 +57,12 @@ struct RobustPicture {
 std::string save_robust_picture(const RobustPicture& picture, const std::string& path, QSize size);
 
 struct TunePicture {
-    std::string label;             // the settings file
-    std::string design;            // the design in words
+    std::string label;   // the settings file
+    std::string design;  // the design in words
     const TuneResult* result = nullptr;
-    ComparedState start;           // computed: the start's gains at the nominal plant
-    ComparedState tuned;           // computed: the tuned gains at the nominal plant
-    double start_width = 0;        // worst-case stable_width of each over the design, as reported
+    ComparedState start;     // computed: the start's gains at the nominal plant
+    ComparedState tuned;     // computed: the tuned gains at the nominal plant
+    double start_width = 0;  // worst-case stable_width of each over the design, as reported
     double tuned_width = 0;
 };
 // Above, the search's course: each setting's worst-case stable width in the order evaluated

@@ -51,10 +51,11 @@ void ProgressBar::update(size_t done, size_t count, const std::string& detail)
     }
     const std::string left = seconds_left >= 0 ? duration_text(seconds_left) : "--:--";
     char rate_text[32];
-    const auto written = std::to_chars(rate_text, rate_text + sizeof rate_text - 1, rate, std::chars_format::fixed, 1);
+    const auto written =
+        std::to_chars(rate_text, rate_text + sizeof rate_text - 1, rate, std::chars_format::fixed, 1);
     *written.ptr = '\0';
-    std::fprintf(stderr, "\r[%s] %zu/%zu %s  %s/s  %s left  %s\x1b[K", bar.c_str(), done, count, unit_, rate_text,
-                 left.c_str(), detail.c_str());
+    std::fprintf(stderr, "\r[%s] %zu/%zu %s  %s/s  %s left  %s\x1b[K", bar.c_str(), done, count, unit_,
+                 rate_text, left.c_str(), detail.c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

@@ -33,7 +33,8 @@ Histogram histogram_of(const std::vector<double>& values, bool whole_numbers)
     const auto [low_it, high_it] = std::minmax_element(finite.begin(), finite.end());
     const double low = *low_it;
     const double high = *high_it;
-    const size_t target = std::clamp<size_t>(static_cast<size_t>(std::ceil(std::sqrt(finite.size()))) + 1, 5, 40);
+    const size_t target =
+        std::clamp<size_t>(static_cast<size_t>(std::ceil(std::sqrt(finite.size()))) + 1, 5, 40);
     if (whole_numbers) {
         h.bin_width = std::max(1.0, std::ceil((high - low + 1) / static_cast<double>(target)));
         h.first_edge = low - 0.5;
@@ -44,7 +45,8 @@ Histogram histogram_of(const std::vector<double>& values, bool whole_numbers)
         h.bin_width = low != 0 ? std::fabs(low) * 0.02 : 1e-6;
         h.first_edge = low - h.bin_width / 2;
     }
-    const size_t bins = std::max<size_t>(1, static_cast<size_t>(std::ceil((high - h.first_edge) / h.bin_width)));
+    const size_t bins =
+        std::max<size_t>(1, static_cast<size_t>(std::ceil((high - h.first_edge) / h.bin_width)));
     h.counts.assign(bins, 0);
     for (const double v : finite) {
         const size_t bin = std::min(bins - 1, static_cast<size_t>((v - h.first_edge) / h.bin_width));
@@ -79,8 +81,8 @@ void draw_histogram(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<doub
         bars->removeFromLegend();
     }
 
-    const size_t undefined =
-        static_cast<size_t>(std::count_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }));
+    const size_t undefined = static_cast<size_t>(
+        std::count_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }));
     double right = h.counts.empty() ? 1 : h.first_edge + h.bin_width * static_cast<double>(h.counts.size());
     double left = h.counts.empty() ? 0 : h.first_edge;
     const double nan_key = right + 1.5 * h.bin_width;  // apart: its place on the axis is no noise
@@ -105,7 +107,8 @@ void draw_histogram(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<doub
     // The nominal plant: a dashed line through its bin (the saturated bar when it has no value).
     const double nominal = values.front();
     const double nominal_key = std::isfinite(nominal) ? nominal : nan_key;
-    const QCPItemStraightLine* line = vertical_line(plot, rect, nominal_key, QPen(Qt::black, 2, Qt::DashLine));
+    const QCPItemStraightLine* line =
+        vertical_line(plot, rect, nominal_key, QPen(Qt::black, 2, Qt::DashLine));
     if (first_panel) {
         // The line has no legend entry of its own: an empty graph with its pen gives it one.
         QCPGraph* entry = plot.addGraph(x, y);
@@ -113,7 +116,8 @@ void draw_histogram(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<doub
         entry->setName(QStringLiteral("nominal plant"));
     }
 
-    x->setRange(std::min(left, nominal_key) - h.bin_width / 2, std::max(right, nominal_key) + h.bin_width / 2);
+    x->setRange(std::min(left, nominal_key) - h.bin_width / 2,
+                std::max(right, nominal_key) + h.bin_width / 2);
     y->setRange(0, std::max(1.0, highest) * 1.15);
     // Counts are whole numbers: ticks at multiples of 1.
     auto whole = QSharedPointer<QCPAxisTickerFixed>(new QCPAxisTickerFixed);
@@ -145,7 +149,7 @@ std::string save_robust_picture(const RobustPicture& picture, const std::string&
 
     legend_in_row(plot, left, 1);
 
-    add_title(plot, QStringLiteral("Robustness of ") + QString::fromStdString(picture.label) + QStringLiteral(": ") +
-                        QString::fromStdString(picture.design));
+    add_title(plot, QStringLiteral("Robustness of ") + QString::fromStdString(picture.label) +
+                        QStringLiteral(": ") + QString::fromStdString(picture.design));
     return save_plot(plot, path, size);
 }

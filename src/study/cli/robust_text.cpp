@@ -30,16 +30,18 @@ std::string robust_table(const RobustReport& report)
 {
     std::string text = "robust: " + report.label + " over " + std::to_string(report.design->points.size()) +
                        " plants: " + report.description + "\n";
-    std::vector<std::vector<std::string>> rows = {{"metric", "nominal", "worst", "worst at", "p5", "p50", "p95", "unit"}};
+    std::vector<std::vector<std::string>> rows = {
+        {"metric", "nominal", "worst", "worst at", "p5", "p50", "p95", "unit"}};
     std::set<size_t> worst_plants;
     for (const MetricInfo& info : metric_table()) {
         const MetricSummary& s = report.summaries[static_cast<int>(info.metric)];
         const auto value = [&](double v) { return readable_value(v, info.integral); };
         const bool has_worst = s.worst_index.has_value();
         // Where every plant has the worst value, no plant is the one to name.
-        const bool all_alike = std::all_of(report.metrics.begin(), report.metrics.end(), [&](const Metrics& m) {
-            return m[info.metric] == s.worst || (std::isnan(m[info.metric]) && std::isnan(s.worst));
-        });
+        const bool all_alike =
+            std::all_of(report.metrics.begin(), report.metrics.end(), [&](const Metrics& m) {
+                return m[info.metric] == s.worst || (std::isnan(m[info.metric]) && std::isnan(s.worst));
+            });
         const std::string worst_at = !has_worst ? "-" : all_alike ? "all" : plant_name(*s.worst_index);
         rows.push_back({info.name, value(s.nominal), has_worst ? value(s.worst) : "-", worst_at, value(s.p5),
                         value(s.p50), value(s.p95), info.unit});
@@ -57,10 +59,12 @@ std::string robust_table(const RobustReport& report)
 
 std::string robust_json(const RobustReport& report)
 {
-    std::string text = "{\"file\": " + json_string(report.label) + ",\n \"design\": {\"description\": " +
-                       json_string(report.description) + ", \"plants\": [";
+    std::string text = "{\"file\": " + json_string(report.label) +
+                       ",\n \"design\": {\"description\": " + json_string(report.description) +
+                       ", \"plants\": [";
     for (size_t i = 0; i < report.design->points.size(); ++i) {
-        text += std::string(i == 0 ? "\n  " : ",\n  ") + "{\"plant\": " + std::to_string(i) + ", \"settings\": {";
+        text +=
+            std::string(i == 0 ? "\n  " : ",\n  ") + "{\"plant\": " + std::to_string(i) + ", \"settings\": {";
         const std::vector<FieldSetting>& point = report.design->points[i];
         for (size_t f = 0; f < point.size(); ++f) {
             text += std::string(f == 0 ? "" : ", ") + json_string(field_info(point[f].field).name) + ": " +
@@ -74,16 +78,17 @@ std::string robust_json(const RobustReport& report)
         text += std::string(info.metric == Metric{} ? "\n  " : ",\n  ") + json_string(info.name) +
                 ": {\"nominal\": " + json_number(s.nominal) + ", \"worst\": " + json_number(s.worst) +
                 ", \"worst_plant\": " + (s.worst_index ? std::to_string(*s.worst_index) : "null") +
-                ", \"p5\": " + json_number(s.p5) + ", \"p50\": " + json_number(s.p50) + ", \"p95\": " +
-                json_number(s.p95) + ", \"undefined\": " + std::to_string(s.undefined_count) + "}";
+                ", \"p5\": " + json_number(s.p5) + ", \"p50\": " + json_number(s.p50) +
+                ", \"p95\": " + json_number(s.p95) + ", \"undefined\": " + std::to_string(s.undefined_count) +
+                "}";
     }
     return text + "}}\n";
 }
 
 std::string robust_csv(const RobustReport& report)
 {
-    std::string text = "# diameter_study robust\n# design: " + report.description + "\n# base: " +
-                       settings_line(*report.base) + "\nplant";
+    std::string text = "# diameter_study robust\n# design: " + report.description +
+                       "\n# base: " + settings_line(*report.base) + "\nplant";
     for (const Field field : Plant_Deviation_Fields) {
         text += std::string(",") + field_info(field).name;
     }

@@ -15,8 +15,8 @@ struct RobustReport {
     std::string description;  // the design in words
     const ProcessState* base = nullptr;
     const RobustDesign* design = nullptr;
-    std::vector<Metrics> metrics;           // per design point, [0] the nominal plant
-    std::vector<MetricSummary> summaries;   // per metric, in metric_table order
+    std::vector<Metrics> metrics;          // per design point, [0] the nominal plant
+    std::vector<MetricSummary> summaries;  // per metric, in metric_table order
 };
 
 // One row per metric: nominal, worst, the plant that gave the worst, p5, p50, p95, unit; then

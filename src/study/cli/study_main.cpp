@@ -36,11 +36,19 @@ tune the best gains found so far; robust writes nothing).
 // Value placeholders in --help that say what to type.
 void name_value_types(CLI::App& command)
 {
-    const std::pair<const char*, const char*> names[] = {
-        {"--ini", "FILE"},   {"--set", "FIELD=VALUE"}, {"--export", "FILE"}, {"--ini-out", "FILE"},
-        {"--plot", "FILE"},  {"--csv", "FILE"},        {"--size", "WxH"},    {"--x", "FIELD=START:STOP:COUNT"},
-        {"--y", "FIELD=START:STOP:COUNT"}, {"--metric", "NAME"}, {"--shard", "K/N"}, {"--jobs", "N"},
-        {"files", "FILE"}};
+    const std::pair<const char*, const char*> names[] = {{"--ini", "FILE"},
+                                                         {"--set", "FIELD=VALUE"},
+                                                         {"--export", "FILE"},
+                                                         {"--ini-out", "FILE"},
+                                                         {"--plot", "FILE"},
+                                                         {"--csv", "FILE"},
+                                                         {"--size", "WxH"},
+                                                         {"--x", "FIELD=START:STOP:COUNT"},
+                                                         {"--y", "FIELD=START:STOP:COUNT"},
+                                                         {"--metric", "NAME"},
+                                                         {"--shard", "K/N"},
+                                                         {"--jobs", "N"},
+                                                         {"files", "FILE"}};
     for (CLI::Option* option : command.get_options()) {
         for (const auto& [name, type] : names) {
             if (option->check_name(name)) {
@@ -54,7 +62,8 @@ void name_value_types(CLI::App& command)
 
 int study_main(int argc, char** argv)
 {
-    CLI::App app("diameter_study: batch studies of the diameter control on the model of the window", "diameter_study");
+    CLI::App app("diameter_study: batch studies of the diameter control on the model of the window",
+                 "diameter_study");
     app.set_version_flag("--version", version_text());
     app.require_subcommand(1);
     app.footer(Examples);
@@ -75,32 +84,38 @@ int study_main(int argc, char** argv)
     for (CLI::App* command : {run_app, compare_app, map_app, merge_app, robust_app, tune_app}) {
         name_value_types(*command);
     }
-    run_app->footer("\nExample:\n  diameter_study run --ini sys.ini --export out.txt --plot result.png\n" + metric_footer);
-    compare_app->footer("\nExample:\n  diameter_study compare a.ini b.ini --set Marker=0.3 --plot compare.png\n" +
-                        metric_footer);
-    map_app->footer("\nExamples:\n"
-                    "  diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 --csv map.csv --plot map.png\n"
-                    "  diameter_study map --x Marker=0:1:101 --metric noise_at_mark --plot noise.png\n"
-                    "In the heat map, points whose operating point lies outside the stable range are red,\n"
-                    "undefined values grey; the base point is the circled cross.\n" +
+    run_app->footer("\nExample:\n  diameter_study run --ini sys.ini --export out.txt --plot result.png\n" +
                     metric_footer);
+    compare_app->footer(
+        "\nExample:\n  diameter_study compare a.ini b.ini --set Marker=0.3 --plot compare.png\n" +
+        metric_footer);
+    map_app->footer(
+        "\nExamples:\n"
+        "  diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 --csv map.csv --plot map.png\n"
+        "  diameter_study map --x Marker=0:1:101 --metric noise_at_mark --plot noise.png\n"
+        "In the heat map, points whose operating point lies outside the stable range are red,\n"
+        "undefined values grey; the base point is the circled cross.\n" +
+        metric_footer);
     merge_app->footer("\nExample:\n  diameter_study merge part-*.csv --csv map.csv --plot map.png\n");
-    robust_app->footer("\nExamples:\n"
-                       "  diameter_study robust --margin D_Int_Err=2 --margin Speed_Max_Err=2 --margin Power_Q_Max_Err=2\n"
-                       "  diameter_study robust --margin Speed_Max_Err=5 --samples 200 --seed 7 --csv plants.csv "
-                       "--plot robust.png\n"
-                       "The worst case of a metric is its lowest value where higher is better (widths), its highest\n"
-                       "where lower is better (noise, deviations), the largest in size for the quantization error;\n"
-                       "a nan (no noise: the operating point saturates) is the worst there is. p5, p50 and p95 are\n"
-                       "nearest-rank percentiles, each a value one plant had.\n" +
-                       metric_footer);
+    robust_app->footer(
+        "\nExamples:\n"
+        "  diameter_study robust --margin D_Int_Err=2 --margin Speed_Max_Err=2 --margin Power_Q_Max_Err=2\n"
+        "  diameter_study robust --margin Speed_Max_Err=5 --samples 200 --seed 7 --csv plants.csv "
+        "--plot robust.png\n"
+        "The worst case of a metric is its lowest value where higher is better (widths), its highest\n"
+        "where lower is better (noise, deviations), the largest in size for the quantization error;\n"
+        "a nan (no noise: the operating point saturates) is the worst there is. p5, p50 and p95 are\n"
+        "nearest-rank percentiles, each a value one plant had.\n" +
+        metric_footer);
 
     // A mistyped subcommand would otherwise only be reported as a missing one.
     const std::string first = argc > 1 ? argv[1] : "";
     if (!first.empty() && first[0] != '-' && first != "run" && first != "compare" && first != "map" &&
         first != "merge" && first != "robust" && first != "tune") {
-        std::fprintf(stderr, "diameter_study: unknown subcommand '%s'; use run, compare, map, merge, robust or tune "
-                     "(see diameter_study --help)\n", argv[1]);
+        std::fprintf(stderr,
+                     "diameter_study: unknown subcommand '%s'; use run, compare, map, merge, robust or tune "
+                     "(see diameter_study --help)\n",
+                     argv[1]);
         return 2;
     }
     try {

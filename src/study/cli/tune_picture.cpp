@@ -12,10 +12,14 @@ namespace {
 const char* stage_name(TuneStage stage)
 {
     switch (stage) {
-    case TuneStage::Start: return "start";
-    case TuneStage::Scan: return "scan";
-    case TuneStage::Global: return "DIRECT-L";
-    case TuneStage::Local: return "Sbplx";
+    case TuneStage::Start:
+        return "start";
+    case TuneStage::Scan:
+        return "scan";
+    case TuneStage::Global:
+        return "DIRECT-L";
+    case TuneStage::Local:
+        return "Sbplx";
     }
     return "";
 }
@@ -29,7 +33,8 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
 
     QCPGraph* inside = plot.addGraph(x, y);
     inside->setLineStyle(QCPGraph::lsNone);
-    inside->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(150, 150, 150), QColor(150, 150, 150), 4));
+    inside->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(150, 150, 150), QColor(150, 150, 150), 4));
     inside->setName(QStringLiteral("a setting, operating point inside the stable range at every plant"));
     // (an idle controller's width means nothing: not shown)
     QCPGraph* outside = plot.addGraph(x, y);

@@ -24,8 +24,8 @@ std::string gains_text(const ProcessState& ps)
 
 std::string tune_table(const TuneReport& r)
 {
-    std::string text = "tune: " + r.label + " over " + std::to_string(r.plants) + " plants: " + r.description +
-                       "\n" + r.search + "\n";
+    std::string text = "tune: " + r.label + " over " + std::to_string(r.plants) +
+                       " plants: " + r.description + "\n" + r.search + "\n";
     for (const std::string& note : r.notes) {
         text += "note: " + note + "\n";
     }
@@ -42,7 +42,8 @@ std::string tune_table(const TuneReport& r)
     };
     both("worst-case stable_width [codes]",
          [](const CandidateScore& s) { return readable_value(s.worst_width, true); });
-    both("worst-case noise_at_mark [mm]", [](const CandidateScore& s) { return readable_value(s.worst_noise, false); });
+    both("worst-case noise_at_mark [mm]",
+         [](const CandidateScore& s) { return readable_value(s.worst_noise, false); });
     both("plants with the operating point outside the stable range",
          [](const CandidateScore& s) { return std::to_string(s.outside_points); });
     both("plants saturated at the operating point",

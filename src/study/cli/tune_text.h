@@ -21,7 +21,7 @@ struct TuneReport {
     std::string description;  // the design in words
     size_t plants = 0;
     std::vector<Field> free;
-    std::string search;       // one line on the search: settings, computations, time, workers, seed
+    std::string search;  // one line on the search: settings, computations, time, workers, seed
     std::vector<std::string> notes;
     TunedSide start;
     TunedSide tuned;

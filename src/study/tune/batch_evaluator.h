@@ -12,7 +12,8 @@
 
 // Every plant of `design` around `base`, on the engine's workers.
 PointResults compute_design(BatchEngine& engine, const ProcessState& base, const RobustDesign& design,
-                            const std::atomic<bool>* stop = nullptr, const BatchEngine::Progress& progress = {});
+                            const std::atomic<bool>* stop = nullptr,
+                            const BatchEngine::Progress& progress = {});
 
 // `engine` must outlive the evaluator. Once `stop` is set the engine starts no further
 // computation and the batch returns no metrics. `progress` sees each batch as the engine

@@ -64,7 +64,8 @@ std::string margin_text(const PlantMargin& m)
     return std::string("margin ") + field_info(m.field).name + "=" + number_text(m.margin);
 }
 
-std::variant<std::vector<Span>, std::string> checked_spans(const ProcessState& base, const DesignOptions& request)
+std::variant<std::vector<Span>, std::string> checked_spans(const ProcessState& base,
+                                                           const DesignOptions& request)
 {
     std::vector<Span> spans;
     for (const PlantMargin& m : request.margins) {
@@ -88,14 +89,17 @@ std::variant<std::vector<Span>, std::string> checked_spans(const ProcessState& b
         const double base_units = std::round(base_value * grid.scale);
         const double margin_units = std::round(m.margin * grid.scale);
         const BoxLimits& box = *field_info(m.field).box;
-        const std::string range = std::string(box.minimum) + " to " + box.maximum + " " + field_info(m.field).unit;
+        const std::string range =
+            std::string(box.minimum) + " to " + box.maximum + " " + field_info(m.field).unit;
         if (base_units - margin_units < grid.minimum) {
             return margin_text(m) + " around " + number_text(base_value) + " reaches " +
-                   number_text((base_units - margin_units) / grid.scale) + ", outside the box's range " + range;
+                   number_text((base_units - margin_units) / grid.scale) + ", outside the box's range " +
+                   range;
         }
         if (base_units + margin_units > grid.maximum) {
             return margin_text(m) + " around " + number_text(base_value) + " reaches " +
-                   number_text((base_units + margin_units) / grid.scale) + ", outside the box's range " + range;
+                   number_text((base_units + margin_units) / grid.scale) + ", outside the box's range " +
+                   range;
         }
         if (margin_units > 0) {
             spans.push_back({m.field, base_units, margin_units, grid.scale});
@@ -116,7 +120,8 @@ double unit_draw(std::mt19937_64& generator) { return static_cast<double>(genera
 
 }  // namespace
 
-std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& base, const DesignOptions& request)
+std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& base,
+                                                           const DesignOptions& request)
 {
     auto checked = checked_spans(base, request);
     if (auto* error = std::get_if<std::string>(&checked)) {
@@ -150,7 +155,8 @@ std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& b
         std::vector<FieldSetting> point;
         for (const Field field : Plant_Deviation_Fields) {
             const double u = unit_draw(generator);
-            const auto s = std::find_if(spans.begin(), spans.end(), [&](const Span& x) { return x.field == field; });
+            const auto s =
+                std::find_if(spans.begin(), spans.end(), [&](const Span& x) { return x.field == field; });
             if (s != spans.end()) {
                 // Within [base - margin, base + margin), whose ends lie on the grid, so the
                 // rounded value stays inside.

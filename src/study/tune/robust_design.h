@@ -64,7 +64,8 @@ struct RobustDesign {
 // that adding a margin elsewhere leaves a field's values alone). A 64-bit draw x becomes
 // u = (x >> 11) * 2^-53 in [0, 1), the value base + (2u - 1) * margin, rounded half away
 // from zero to the box's decimals. The same seed gives the same points on every platform.
-std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& base, const DesignOptions& request);
+std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& base,
+                                                           const DesignOptions& request);
 
 // "nominal" for point 0, else the point's settings as "D_Int_Err=0 Speed_Max_Err=-5".
 std::string design_point_text(const RobustDesign& design, size_t index);

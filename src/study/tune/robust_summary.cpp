@@ -30,10 +30,14 @@ bool worse(double a, double b, WorstCase direction)
         return true;
     }
     switch (direction) {
-    case WorstCase::Lowest: return a < b;
-    case WorstCase::Highest: return a > b;
-    case WorstCase::Largest_Magnitude: return std::fabs(a) > std::fabs(b);
-    case WorstCase::None: break;
+    case WorstCase::Lowest:
+        return a < b;
+    case WorstCase::Highest:
+        return a > b;
+    case WorstCase::Largest_Magnitude:
+        return std::fabs(a) > std::fabs(b);
+    case WorstCase::None:
+        break;
     }
     return false;
 }
@@ -54,8 +58,8 @@ MetricSummary summarize(std::span<const double> values, WorstCase direction)
 {
     MetricSummary s{};
     s.nominal = values[0];
-    s.undefined_count = static_cast<size_t>(std::count_if(values.begin(), values.end(),
-                                                          [](double v) { return std::isnan(v); }));
+    s.undefined_count = static_cast<size_t>(
+        std::count_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }));
     s.worst = std::nan("");
     if (direction != WorstCase::None) {
         size_t worst = 0;

@@ -16,9 +16,9 @@
 #include "study/metrics.h"
 
 struct MetricSummary {
-    double nominal;                   // the value at point 0
-    double worst;                     // NaN when the worst is a value that is not a number, or for None
-    std::optional<size_t> worst_index; // the first point with the worst value; none for None
+    double nominal;                     // the value at point 0
+    double worst;                       // NaN when the worst is a value that is not a number, or for None
+    std::optional<size_t> worst_index;  // the first point with the worst value; none for None
     double p5;
     double p50;
     double p95;

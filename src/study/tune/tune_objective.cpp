@@ -109,7 +109,8 @@ size_t choose_best(std::span<const CandidateScore> scores)
         }
         for (size_t i = 0; i < scores.size(); ++i) {
             const CandidateScore& s = scores[i];
-            if (candidate_tier(s) == 0 && s.worst_width >= widest - 1 && (best == scores.size() || quieter(s, scores[best]))) {
+            if (candidate_tier(s) == 0 && s.worst_width >= widest - 1 &&
+                (best == scores.size() || quieter(s, scores[best]))) {
                 best = i;
             }
         }
@@ -119,7 +120,8 @@ size_t choose_best(std::span<const CandidateScore> scores)
         return 0;
     }
     for (size_t i = 0; i < scores.size(); ++i) {
-        if (candidate_tier(scores[i]) == best_tier && (best == scores.size() || less_bad(scores[i], scores[best]))) {
+        if (candidate_tier(scores[i]) == best_tier &&
+            (best == scores.size() || less_bad(scores[i], scores[best]))) {
             best = i;
         }
     }

@@ -47,8 +47,8 @@ int candidate_tier(const CandidateScore& score);
 // The number the search minimises. Tier 0: -worst_width + 1.5 * n / (n + noise_scale), the
 // noise term in [0, 1.5) (1.5 for noise that is not a number). Tier 1 lies above every tier-0 value
 // and falls with fewer points outside, then with width; tier 2 above every tier-1 value and
-// falls with fewer saturated points, then with width; tier 3 above all. `noise_scale` (mm, > 0) sets where the
-// noise term reaches one half; `design_size` is the number of design points.
+// falls with fewer saturated points, then with width; tier 3 above all. `noise_scale` (mm, > 0) sets where
+// the noise term reaches one half; `design_size` is the number of design points.
 double objective_value(const CandidateScore& score, double noise_scale, size_t design_size);
 
 // The index of the best of `scores` by the rule above. Tier 0: W = the best worst-case

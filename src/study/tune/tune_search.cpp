@@ -17,7 +17,10 @@ namespace {
 
 constexpr Field Gain_Fields[] = {Field::P_Factor, Field::I_Factor, Field::D_Factor};
 
-bool is_gain(Field field) { return std::find(std::begin(Gain_Fields), std::end(Gain_Fields), field) != std::end(Gain_Fields); }
+bool is_gain(Field field)
+{
+    return std::find(std::begin(Gain_Fields), std::end(Gain_Fields), field) != std::end(Gain_Fields);
+}
 
 double gain_maximum(Field field)
 {
@@ -64,8 +67,12 @@ class Search {
 public:
     Search(const ProcessState& base, const RobustDesign& design, const TuneOptions& options,
            const EvaluateBatch& evaluate, const TuneProgress& progress)
-        : design_(design), options_(options), evaluate_(evaluate), progress_(progress),
-          base_(std::make_unique<ProcessState>(base)), started_(std::chrono::steady_clock::now())
+        : design_(design),
+          options_(options),
+          evaluate_(evaluate),
+          progress_(progress),
+          base_(std::make_unique<ProcessState>(base)),
+          started_(std::chrono::steady_clock::now())
     {
         apply_flag(*base_, Pid_On, true);
         for (const Field f : Gain_Fields) {
@@ -116,7 +123,8 @@ private:
         size_t best = from;
         for (double step = Local_Step; step >= Smallest_Local_Step && !halted() && remaining() > 0;) {
             const size_t first_new = result_.candidates.size();
-            run_nlopt(nlopt::LN_SBPLX, units_of(result_.candidates[best].gains), step, remaining(), TuneStage::Local);
+            run_nlopt(nlopt::LN_SBPLX, units_of(result_.candidates[best].gains), step, remaining(),
+                      TuneStage::Local);
             const size_t improved = best_of_run(best, first_new);
             if (improved == best) {
                 step /= 3;
@@ -142,14 +150,18 @@ private:
         for (size_t i = 0; i < result_.candidates.size(); ++i) {
             const bool used = i < started_from.size() && started_from[i];
             if (!used && result_.candidates[i].stage != TuneStage::Local && candidate_tier(scores_[i]) < 3 &&
-                (next == result_.candidates.size() || result_.candidates[i].objective < result_.candidates[next].objective)) {
+                (next == result_.candidates.size() ||
+                 result_.candidates[i].objective < result_.candidates[next].objective)) {
                 next = i;
             }
         }
         return next;
     }
 
-    size_t remaining() const { return options_.budget - std::min(options_.budget, result_.candidates.size()); }
+    size_t remaining() const
+    {
+        return options_.budget - std::min(options_.budget, result_.candidates.size());
+    }
 
     // True once the time limit or a stop request ends the search.
     bool halted()
@@ -157,7 +169,8 @@ private:
         if (options_.stop != nullptr && options_.stop->load()) {
             result_.stopped = true;
         }
-        if (options_.time_limit.count() > 0 && std::chrono::steady_clock::now() - started_ >= options_.time_limit) {
+        if (options_.time_limit.count() > 0 &&
+            std::chrono::steady_clock::now() - started_ >= options_.time_limit) {
             result_.time_limit_reached = true;
         }
         return result_.stopped || result_.time_limit_reached;
@@ -237,15 +250,15 @@ private:
             return;
         }
         if (metrics.size() != points.size()) {
-            throw std::logic_error("the evaluator returned " + std::to_string(metrics.size()) + " results for " +
-                                   std::to_string(points.size()) + " points");
+            throw std::logic_error("the evaluator returned " + std::to_string(metrics.size()) +
+                                   " results for " + std::to_string(points.size()) + " points");
         }
         for (size_t c = 0; c < fresh.size(); ++c) {
             TuneCandidate candidate;
             candidate.gains = std::move(gains[c]);
             const auto [P, I] = p_and_i(fresh[c]);
-            candidate.score =
-                score_candidate(std::span<const Metrics>(metrics).subspan(c * design_size, design_size), P, I);
+            candidate.score = score_candidate(
+                std::span<const Metrics>(metrics).subspan(c * design_size, design_size), P, I);
             candidate.objective = objective_value(candidate.score, noise_scale_, design_size);
             candidate.stage = stage;
             seen_.emplace(fresh[c], result_.candidates.size());
@@ -339,7 +352,8 @@ private:
         return s.result_.candidates.back().objective;
     }
 
-    void run_nlopt(nlopt::algorithm algorithm, std::vector<double> x, double step, size_t allotment, TuneStage stage)
+    void run_nlopt(nlopt::algorithm algorithm, std::vector<double> x, double step, size_t allotment,
+                   TuneStage stage)
     {
         allotment = std::min(allotment, remaining());
         if (allotment == 0 || halted()) {
@@ -399,7 +413,8 @@ std::optional<std::string> free_gains_problem(const std::vector<Field>& free)
         if (!is_gain(free[i])) {
             return std::string(name) + " is not a gain; " + gains;
         }
-        if (std::find(free.begin(), free.begin() + static_cast<long>(i), free[i]) != free.begin() + static_cast<long>(i)) {
+        if (std::find(free.begin(), free.begin() + static_cast<long>(i), free[i]) !=
+            free.begin() + static_cast<long>(i)) {
             return std::string(name) + " is given more than once";
         }
     }
@@ -412,8 +427,8 @@ std::optional<std::string> budget_problem(size_t budget, size_t free_count)
     if (budget >= minimum) {
         return std::nullopt;
     }
-    return "the search needs at least " + std::to_string(minimum) + " settings with " + std::to_string(free_count) +
-           (free_count == 1 ? " free gain" : " free gains");
+    return "the search needs at least " + std::to_string(minimum) + " settings with " +
+           std::to_string(free_count) + (free_count == 1 ? " free gain" : " free gains");
 }
 
 std::optional<std::string> time_limit_problem(double seconds)

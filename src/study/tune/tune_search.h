@@ -53,17 +53,17 @@ inline constexpr size_t Default_Tune_Budget = 600;
 // set) and returns their metrics, one per point in the same order (else the search throws
 // std::logic_error). May compute them in parallel. Once the search's stop request is set it
 // may give up part way and return no metrics at all: the search then ends, stopped.
-using EvaluateBatch = std::function<std::vector<Metrics>(const ProcessState& base,
-                                                         const std::vector<std::vector<FieldSetting>>& points)>;
+using EvaluateBatch = std::function<std::vector<Metrics>(
+    const ProcessState& base, const std::vector<std::vector<FieldSetting>>& points)>;
 
 enum class TuneStage { Start, Scan, Global, Local };
 
 struct TuneOptions {
     std::vector<Field> free = {Field::P_Factor, Field::I_Factor, Field::D_Factor};
-    size_t budget = Default_Tune_Budget;           // settings evaluated at most
-    std::chrono::duration<double> time_limit{0};   // 0: none
-    uint64_t seed = Default_Tune_Seed;             // for the scan
-    const std::atomic<bool>* stop = nullptr;       // seen before and after every evaluation
+    size_t budget = Default_Tune_Budget;          // settings evaluated at most
+    std::chrono::duration<double> time_limit{0};  // 0: none
+    uint64_t seed = Default_Tune_Seed;            // for the scan
+    const std::atomic<bool>* stop = nullptr;      // seen before and after every evaluation
 };
 
 struct TuneCandidate {
@@ -77,9 +77,9 @@ struct TuneResult {
     // Every setting evaluated, in order; [0] the start. Empty only when a stop request made
     // the evaluator give up on the start.
     std::vector<TuneCandidate> candidates;
-    size_t best = 0;                        // by choose_best over all candidates
-    std::vector<size_t> best_after;         // best_after[i]: the best of candidates 0..i
-    size_t objective_calls = 0;             // calls of the search, repeats included
+    size_t best = 0;                 // by choose_best over all candidates
+    std::vector<size_t> best_after;  // best_after[i]: the best of candidates 0..i
+    size_t objective_calls = 0;      // calls of the search, repeats included
     bool time_limit_reached = false;
     bool stopped = false;
 };

@@ -58,9 +58,8 @@ std::string fixed_text(const DecimalDigits& number, int decimals, const NumberLo
     if (decimals < 0)
         decimals = 0;
     // The last kept digit is that of 10^-decimals.
-    const DecimalDigits rounded = number.digits.empty()
-        ? number
-        : round_half_away(number, number.exponent + decimals + 1);
+    const DecimalDigits rounded =
+        number.digits.empty() ? number : round_half_away(number, number.exponent + decimals + 1);
 
     std::string text;
     if (rounded.negative && !rounded.digits.empty())
@@ -91,14 +90,15 @@ std::string scientific_text(const DecimalDigits& number, int decimals, const Num
         text += locale.decimal_point;
         for (int place = 1; place <= decimals; ++place)
             text += place < static_cast<int>(rounded.digits.size())
-                ? rounded.digits[static_cast<std::size_t>(place)] : '0';
+                        ? rounded.digits[static_cast<std::size_t>(place)]
+                        : '0';
     }
     const int exponent = zero ? 0 : rounded.exponent;
     text += 'E';
     text += exponent < 0 ? locale.minus_sign : locale.plus_sign;
     char exponent_digits[16];
-    const auto end = std::to_chars(std::begin(exponent_digits), std::end(exponent_digits),
-                                   std::abs(exponent)).ptr;
+    const auto end =
+        std::to_chars(std::begin(exponent_digits), std::end(exponent_digits), std::abs(exponent)).ptr;
     const auto length = static_cast<std::size_t>(end - exponent_digits);
     if (length < 3)
         text.append(3 - length, '0');

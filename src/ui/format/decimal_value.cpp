@@ -22,8 +22,10 @@ std::string add_digits(const std::string& a, const std::string& b)
     int carry = 0;
     for (std::size_t i = 0; i < a.size() || i < b.size() || carry; ++i) {
         int digit = carry;
-        if (i < a.size()) digit += a[a.size() - 1 - i] - '0';
-        if (i < b.size()) digit += b[b.size() - 1 - i] - '0';
+        if (i < a.size())
+            digit += a[a.size() - 1 - i] - '0';
+        if (i < b.size())
+            digit += b[b.size() - 1 - i] - '0';
         carry = digit / 10;
         sum.push_back(static_cast<char>('0' + digit % 10));
     }
@@ -38,7 +40,8 @@ std::string subtract_digits(const std::string& a, const std::string& b)
     int borrow = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
         int digit = (a[a.size() - 1 - i] - '0') - borrow;
-        if (i < b.size()) digit -= b[b.size() - 1 - i] - '0';
+        if (i < b.size())
+            digit -= b[b.size() - 1 - i] - '0';
         borrow = digit < 0;
         difference.push_back(static_cast<char>('0' + (digit + 10) % 10));
     }
@@ -98,8 +101,8 @@ DecimalValue DecimalValue::from_ascii(std::string_view text)
             break;
         }
     }
-    const bool well_formed = digit_seen && i == text.size()
-        && text.size() <= static_cast<std::size_t>(Max_Text_Length);
+    const bool well_formed =
+        digit_seen && i == text.size() && text.size() <= static_cast<std::size_t>(Max_Text_Length);
     Q_ASSERT_X(well_formed, "DecimalValue::from_ascii", "not a decimal literal");
     if (!well_formed)
         return {};
@@ -220,8 +223,10 @@ DecimalValue operator+(const DecimalValue& a, const DecimalValue& b)
         return a;
     // Both at the scale of the finer one.
     const int exponent = std::min(a.exponent_, b.exponent_);
-    const std::string a_digits = a.coefficient_ + std::string(static_cast<std::size_t>(a.exponent_ - exponent), '0');
-    const std::string b_digits = b.coefficient_ + std::string(static_cast<std::size_t>(b.exponent_ - exponent), '0');
+    const std::string a_digits =
+        a.coefficient_ + std::string(static_cast<std::size_t>(a.exponent_ - exponent), '0');
+    const std::string b_digits =
+        b.coefficient_ + std::string(static_cast<std::size_t>(b.exponent_ - exponent), '0');
 
     DecimalValue sum;
     sum.exponent_ = exponent;
@@ -247,15 +252,9 @@ DecimalValue DecimalValue::operator-() const
     return negated;
 }
 
-DecimalValue operator-(const DecimalValue& a, const DecimalValue& b)
-{
-    return a + -b;
-}
+DecimalValue operator-(const DecimalValue& a, const DecimalValue& b) { return a + -b; }
 
-bool operator==(const DecimalValue& a, const DecimalValue& b)
-{
-    return (a <=> b) == 0;
-}
+bool operator==(const DecimalValue& a, const DecimalValue& b) { return (a <=> b) == 0; }
 
 std::strong_ordering operator<=>(const DecimalValue& a, const DecimalValue& b)
 {

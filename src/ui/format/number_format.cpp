@@ -35,12 +35,12 @@ std::optional<Placeholder> find_placeholder(std::string_view text)
     const char* first = rest.data() + 3;
     const char* last = rest.data() + rest.size();
     const auto [ptr, ec] = std::from_chars(first, last, found.digits);
-    if (ec != std::errc() || ptr - first > 2 || found.digits < 0 || found.digits > 15
-        || ptr == last || *ptr != '}')
+    if (ec != std::errc() || ptr - first > 2 || found.digits < 0 || found.digits > 15 || ptr == last ||
+        *ptr != '}')
         return std::nullopt;
     found.end = static_cast<std::size_t>(ptr - text.data()) + 1;
-    if (text.find_first_of("{}", found.end) != std::string_view::npos
-        || text.substr(0, open).find('}') != std::string_view::npos)
+    if (text.find_first_of("{}", found.end) != std::string_view::npos ||
+        text.substr(0, open).find('}') != std::string_view::npos)
         return std::nullopt;
     return found;
 }
@@ -54,8 +54,8 @@ DecimalDigits fifteen_digits(double v)
     if (v == 0.0)
         return number;
     char buffer[40];  // d.dddddddddddddde-308
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), std::fabs(v),
-                                      std::chars_format::scientific, 14);
+    const auto result =
+        std::to_chars(std::begin(buffer), std::end(buffer), std::fabs(v), std::chars_format::scientific, 14);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = text.find('e');
     number.digits.push_back(text[0]);
@@ -101,8 +101,8 @@ std::string render_digits(std::string_view format_text, const DecimalDigits& num
     if (!placeholder)
         return std::string(format_text);
     const std::string rendered = placeholder->scientific
-        ? scientific_text(number, placeholder->digits, locale)
-        : fixed_text(number, placeholder->digits, locale);
+                                     ? scientific_text(number, placeholder->digits, locale)
+                                     : fixed_text(number, placeholder->digits, locale);
     return with_placeholder(format_text, *placeholder, rendered);
 }
 
@@ -160,7 +160,10 @@ QString format_number(const QString& format_text, double v, const QLocale& local
     return QString::fromStdString(render_number(format_text.toStdString(), v, number_locale(locale)));
 }
 
-QString format_number(const QString& format_text, double v) { return format_number(format_text, v, QLocale()); }
+QString format_number(const QString& format_text, double v)
+{
+    return format_number(format_text, v, QLocale());
+}
 
 QString format_number(const QString& format_text, uint32_t v)
 {

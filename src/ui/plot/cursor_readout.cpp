@@ -90,8 +90,9 @@ ReadoutTexts cursor_readout(ProcessState& ps)
     r.label20 = {{format_number(mode.characteristic, ps.data_Point_Out[code]), std::nullopt}, row(4)};
     r.label22 = {{format_number(lang.noise, ps.data_Point_Control_Error[code]), std::nullopt}, row(5)};
 
-    r.label17 = {format_number(mode_q ? lang.set_percent_q_actuated : lang.set_percent_v_actuated, mark_percent),
-                 set_colour};
+    r.label17 = {
+        format_number(mode_q ? lang.set_percent_q_actuated : lang.set_percent_v_actuated, mark_percent),
+        set_colour};
     r.label18 = {format_number(mode.actuator, act_mark), actuator_colour};
     r.label8 = format_number(lang.scale, ps.Scale_M);
     r.label21 = lang.noise_caption;

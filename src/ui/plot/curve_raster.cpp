@@ -91,8 +91,7 @@ public:
             if (!(low_[column] <= high_[column])) {
                 continue;
             }
-            runs.top[column - first] =
-                std::max(0, clamped_index(std::floor(low_[column] - 0.5) + 1, height));
+            runs.top[column - first] = std::max(0, clamped_index(std::floor(low_[column] - 0.5) + 1, height));
             runs.bottom[column - first] =
                 std::min(height - 1, clamped_index(std::floor(high_[column] - 0.5), height));
         }
@@ -106,8 +105,7 @@ private:
 
 }  // namespace
 
-ColumnRuns polyline_runs(const QPointF* points, int count, double pen_width, int width,
-                         int height)
+ColumnRuns polyline_runs(const QPointF* points, int count, double pen_width, int width, int height)
 {
     if (count < 2 || width <= 0 || height <= 0) {
         return {};
@@ -171,8 +169,7 @@ void fill_runs(QImage& image, const ColumnRuns& runs, QRgb colour)
             }
         }
         for (int row = top; row <= bottom; ++row) {
-            QRgb* const line =
-                reinterpret_cast<QRgb*>(bits + row * bytes_per_line) + runs.first_column;
+            QRgb* const line = reinterpret_cast<QRgb*>(bits + row * bytes_per_line) + runs.first_column;
             if (core_top <= row && row <= core_bottom) {
                 std::fill(line + block, line + end, pixel);
                 continue;

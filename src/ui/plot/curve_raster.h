@@ -26,8 +26,7 @@ struct ColumnRuns {
 // thus measured across the line, as the toolkit's pen does, also on sloping parts. Segments
 // with an end that is not finite are left out, so the line breaks there. `points` are
 // bitmap coordinates with non-decreasing x.
-ColumnRuns polyline_runs(const QPointF* points, int count, double pen_width, int width,
-                         int height);
+ColumnRuns polyline_runs(const QPointF* points, int count, double pen_width, int width, int height);
 
 // Paints the covered pixels of an ARGB32 (premultiplied) image in one opaque colour.
 void fill_runs(QImage& image, const ColumnRuns& runs, QRgb colour);

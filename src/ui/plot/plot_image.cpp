@@ -29,8 +29,8 @@ QPen bar_pen(const QColor& colour, int width)
 
 // Curves are filled column by column rather than stroked by the painter, which takes
 // up to a hundred milliseconds for a steep or noisy curve (see curve_raster.h).
-void draw_curve(QImage& image, const QTransform& flip, const QPolygonF& points,
-                const QColor& colour, int pen_width)
+void draw_curve(QImage& image, const QTransform& flip, const QPolygonF& points, const QColor& colour,
+                int pen_width)
 {
     const QPolygonF on_bitmap = flip.map(points);
     const ColumnRuns runs = polyline_runs(on_bitmap.constData(), static_cast<int>(on_bitmap.size()),
@@ -51,8 +51,8 @@ uint32_t grid_step(int32_t height)
     return std::max<uint32_t>(1, static_cast<uint32_t>(std::max(0.0, tenth)));
 }
 
-QPolygonF curve_points(const double* values, double span, double minimum, int32_t width,
-                       int32_t height, double step)
+QPolygonF curve_points(const double* values, double span, double minimum, int32_t width, int32_t height,
+                       double step)
 {
     const double wd = width;
     const double hd = height;
@@ -122,30 +122,25 @@ QImage render_plot(const ProcessState& ps)
     painter.end();
 
     if ((flags & Show_Out) != 0 && ps.n4_Sign) {
-        draw_curve(image, flip,
-                   curve_points(ps.data_Point_Kz_out, ps.n4_Scale, ps.min_n4, w, h, step),
+        draw_curve(image, flip, curve_points(ps.data_Point_Kz_out, ps.n4_Scale, ps.min_n4, w, h, step),
                    named_colour::Blue, 3);
     }
     if ((flags & Show_Err) != 0 && ps.n1_Sign) {
-        draw_curve(image, flip,
-                   curve_points(ps.data_Point_Kx_out, ps.n1_Scale, ps.min_n1, w, h, step),
+        draw_curve(image, flip, curve_points(ps.data_Point_Kx_out, ps.n1_Scale, ps.min_n1, w, h, step),
                    named_colour::Red, 2);
     }
     // The actuator and the set ramp share one scale of 4095 codes, so that they can be compared.
     const QColor& actuator_colour = mode_q ? named_colour::DarkRed : named_colour::ForestGreen;
     const QColor& set_colour = mode_q ? named_colour::ForestGreen : named_colour::DarkRed;
     if ((flags & Show_Ctrl) != 0 && ps.n2_Sign) {
-        draw_curve(image, flip,
-                   curve_points(ps.data_Point_Ky_out, Full_Scale, ps.min_n2, w, h, step),
+        draw_curve(image, flip, curve_points(ps.data_Point_Ky_out, Full_Scale, ps.min_n2, w, h, step),
                    actuator_colour, 3);
     }
     if ((flags & Show_Set) != 0 && ps.n2_Sign) {
-        draw_curve(image, flip, curve_points(set_ramp_values(), Full_Scale, 0, w, h, step),
-                   set_colour, 3);
+        draw_curve(image, flip, curve_points(set_ramp_values(), Full_Scale, 0, w, h, step), set_colour, 3);
     }
     if ((flags & (Show_Ctrl | Show_Set)) != 0 && ps.n5_Sign) {
-        draw_curve(image, flip,
-                   curve_points(ps.data_Point_Out, ps.n5_Scale, ps.min_n5, w, h, step),
+        draw_curve(image, flip, curve_points(ps.data_Point_Out, ps.n5_Scale, ps.min_n5, w, h, step),
                    named_colour::Salmon, 2);
     }
 

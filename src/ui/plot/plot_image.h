@@ -19,8 +19,8 @@ uint32_t grid_step(int32_t height);
 // Points of one curve before the flip: element i at x = the i-fold sum of step, for as
 // long as x < width, and y = (values[i] - minimum) x ((height - 20) - 50) / span + 50.
 // Both coordinates are single-precision values. Never reads past element 4095.
-QPolygonF curve_points(const double* values, double span, double minimum, int32_t width,
-                       int32_t height, double step);
+QPolygonF curve_points(const double* values, double span, double minimum, int32_t width, int32_t height,
+                       double step);
 
 // The set ramp's values: element i holds i.
 const double* set_ramp_values();

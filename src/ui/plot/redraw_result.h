@@ -60,8 +60,8 @@ struct SpanTexts {
 };
 
 struct RedrawResult {
-    QImage image;     // pictureBox2, W x H with transparency
-    QString label19;  // controller output
+    QImage image;                         // pictureBox2, W x H with transparency
+    QString label19;                      // controller output
     std::optional<ReadoutTexts> readout;  // only when i_mouse asked for a readout
     SpanTexts spans;  // applied after the readout: both may write textBox1, never in one pass
 };

@@ -12,8 +12,8 @@ SpanTexts span_fields(const ProcessState& ps)
     const QString& error_english = language_texts(false).span_error;
 
     SpanTexts t;
-    t.textBox2 = ps.n1_Sign ? format_number(span_format, ps.max_n1 - ps.min_n1)
-                            : format_number(error_english, 0.0);
+    t.textBox2 =
+        ps.n1_Sign ? format_number(span_format, ps.max_n1 - ps.min_n1) : format_number(error_english, 0.0);
     // The actuator's span in codes, shown as line speed in either mode.
     t.textBox4 = ps.n2_Sign ? format_number(span_format, (ps.max_n2 - ps.min_n2) * ps.Speed_Max / Full_Scale)
                             : format_number(error_english, 0.0);

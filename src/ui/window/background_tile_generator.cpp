@@ -151,7 +151,8 @@ int main(int argc, char** argv)
             const auto& p = rgb[static_cast<size_t>(y * tile_size + x)];
             int channel[3];
             for (int c = 0; c < 3; ++c) {
-                channel[c] = static_cast<int>(std::lround(std::clamp(p[c] - mean[c] + mean_colour[c], 0.0, 255.0)));
+                channel[c] =
+                    static_cast<int>(std::lround(std::clamp(p[c] - mean[c] + mean_colour[c], 0.0, 255.0)));
             }
             line[x] = qRgb(channel[0], channel[1], channel[2]);
         }

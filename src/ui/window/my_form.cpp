@@ -67,13 +67,20 @@ void MyForm::MyForm_Load()
 QCheckBox* MyForm::flagBox(uint32_t bit) const
 {
     switch (bit) {
-    case Show_Err: return checkBox2;
-    case Show_Ctrl: return checkBox3;
-    case Show_Set: return checkBox4;
-    case Show_Out: return checkBox8;
-    case Mode_Q: return checkBox7;
-    case Lang_Cn: return checkBox6;
-    case Pid_On: return checkBox1;
+    case Show_Err:
+        return checkBox2;
+    case Show_Ctrl:
+        return checkBox3;
+    case Show_Set:
+        return checkBox4;
+    case Show_Out:
+        return checkBox8;
+    case Mode_Q:
+        return checkBox7;
+    case Lang_Cn:
+        return checkBox6;
+    case Pid_On:
+        return checkBox1;
     }
     return nullptr;
 }

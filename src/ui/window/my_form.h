@@ -181,7 +181,7 @@ private:
 
     AnchoredLayout layout_;
     bool loaded_ = false;
-    QMargins frame_;     // the frame the bounds and the placement were made with
+    QMargins frame_;  // the frame the bounds and the placement were made with
     bool placed_ = false;
     QPoint placed_at_;   // outer top-left corner, as placed
     QSize placed_size_;  // client size, as placed

@@ -154,7 +154,8 @@ void MyForm::createSpinBoxes()
 {
     for (const SpinBoxDesign& d : spin_boxes) {
         const BoxLimits& design = *field_info(d.field).box;
-        auto* box = new DecimalSpinBox(BoxValue::limits_of(design), DecimalValue::from_ascii(design.initial), this);
+        auto* box =
+            new DecimalSpinBox(BoxValue::limits_of(design), DecimalValue::from_ascii(design.initial), this);
         box->setFont(d.gain ? window_font("Arial", 18, true) : window_font("Arial Narrow", 27.75, true));
         this->*d.member = box;
         layout_.add(box, d.rect, AnchorTopLeft);

@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-PlotSurface::PlotSurface(QWidget* parent) : QFrame(parent), tile_(QStringLiteral(":/pictureBox2.BackgroundImage"))
+PlotSurface::PlotSurface(QWidget* parent)
+    : QFrame(parent), tile_(QStringLiteral(":/pictureBox2.BackgroundImage"))
 {
     // A two-pixel sunken three-dimensional border.
     setFrameStyle(QFrame::Panel | QFrame::Sunken);

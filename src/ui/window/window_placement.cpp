@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-QSize client_size_for(QSize outer, QMargins frame)
-{
-    return outer.shrunkBy(frame);
-}
+QSize client_size_for(QSize outer, QMargins frame) { return outer.shrunkBy(frame); }
 
 QPoint outer_top_left(QRect available, QSize outer)
 {

@@ -34,7 +34,10 @@ inline RobustDesign design_of(const ProcessState& base, const DesignOptions& req
     return std::get<RobustDesign>(made);
 }
 
-inline DesignOptions corners(std::vector<PlantMargin> margins) { return {std::move(margins), DesignKind::Corners, 0, 1}; }
+inline DesignOptions corners(std::vector<PlantMargin> margins)
+{
+    return {std::move(margins), DesignKind::Corners, 0, 1};
+}
 
 inline DesignOptions samples(std::vector<PlantMargin> margins, size_t count, uint64_t seed)
 {

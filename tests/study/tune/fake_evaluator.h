@@ -32,11 +32,20 @@ struct FakeLandscape {
                 double dev = base.D_Int_Err;
                 for (const FieldSetting& v : settings) {
                     switch (v.field) {
-                    case Field::P_Factor: P = v.value; break;
-                    case Field::I_Factor: I = v.value; break;
-                    case Field::D_Factor: D = v.value; break;
-                    case Field::D_Int_Err: dev = v.value; break;
-                    default: break;
+                    case Field::P_Factor:
+                        P = v.value;
+                        break;
+                    case Field::I_Factor:
+                        I = v.value;
+                        break;
+                    case Field::D_Factor:
+                        D = v.value;
+                        break;
+                    case Field::D_Int_Err:
+                        dev = v.value;
+                        break;
+                    default:
+                        break;
                     }
                 }
                 ++points_computed;

@@ -23,8 +23,7 @@ TEST(IdleController, AGainTooWeakToMoveACodeLeavesTheResponseOnOneCode)
     // of a code: the loop never leaves its base code, no index saturates, and every amplitude
     // of exactly 0 falls back down to the start diameter.
     auto base = v_actuated_base();
-    const Metrics weak =
-        computed(*base, {{Field::P_Factor, 2}, {Field::I_Factor, 0}, {Field::D_Factor, 0}});
+    const Metrics weak = computed(*base, {{Field::P_Factor, 2}, {Field::I_Factor, 0}, {Field::D_Factor, 0}});
     EXPECT_EQ(weak[Metric::response_moved], 0);
     EXPECT_EQ(weak[Metric::stable_width], 4096);
     EXPECT_EQ(weak[Metric::noise_at_mark], base->D_Ext_Last);

@@ -38,8 +38,8 @@ TEST(RobustCorners, AllThreeMarginsGiveNineBitOrderedPoints)
 {
     auto base = v_actuated_base();  // D_Int_Err 2, Speed_Max_Err -3, Power_Q_Max_Err 4
     // Given in another order than the fields': the design does not depend on it.
-    const RobustDesign d =
-        design_of(*base, corners({{Field::Power_Q_Max_Err, 2}, {Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}}));
+    const RobustDesign d = design_of(
+        *base, corners({{Field::Power_Q_Max_Err, 2}, {Field::D_Int_Err, 2}, {Field::Speed_Max_Err, 2}}));
     ASSERT_EQ(d.points.size(), 9u);
     for (size_t c = 0; c < 8; ++c) {
         const std::vector<FieldSetting>& p = d.points[1 + c];
@@ -51,7 +51,8 @@ TEST(RobustCorners, AllThreeMarginsGiveNineBitOrderedPoints)
         EXPECT_EQ(p[1].value, (c & 2) ? -1 : -5) << c;
         EXPECT_EQ(p[2].value, (c & 4) ? 6 : 2) << c;
     }
-    EXPECT_EQ(design_point_text(d, 6), "D_Int_Err=4 Speed_Max_Err=-5 Power_Q_Max_Err=6");  // corner 5: bits 0 and 2
+    EXPECT_EQ(design_point_text(d, 6),
+              "D_Int_Err=4 Speed_Max_Err=-5 Power_Q_Max_Err=6");  // corner 5: bits 0 and 2
 }
 
 TEST(RobustCorners, ValuesAreTheBoxesDecimalsExactly)
@@ -60,7 +61,8 @@ TEST(RobustCorners, ValuesAreTheBoxesDecimalsExactly)
     auto base = v_actuated_base();
     base->Speed_Max_Err = 0.1;
     base->Power_Q_Max_Err = 24.9;
-    const RobustDesign d = design_of(*base, corners({{Field::Speed_Max_Err, 0.2}, {Field::Power_Q_Max_Err, 0.1}}));
+    const RobustDesign d =
+        design_of(*base, corners({{Field::Speed_Max_Err, 0.2}, {Field::Power_Q_Max_Err, 0.1}}));
     ASSERT_EQ(d.points.size(), 5u);
     EXPECT_EQ(value_of(d.points[1], Field::Speed_Max_Err), -0.1);
     EXPECT_EQ(value_of(d.points[2], Field::Speed_Max_Err), 0.3);
@@ -106,13 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadMargin{"not_a_number", 0, {{Field::Speed_Max_Err, std::nan("")}}, "margin Speed_Max_Err=nan"},
         BadMargin{"infinite", 0, {{Field::Speed_Max_Err, INFINITY}}, "a margin is 0 or more"},
         BadMargin{"too_many_decimals", 0, {{Field::D_Int_Err, 0.25}}, "the box of D_Int_Err takes 1 decimal"},
-        BadMargin{"above_the_range", 23, {{Field::D_Int_Err, 2.1}},
+        BadMargin{"above_the_range",
+                  23,
+                  {{Field::D_Int_Err, 2.1}},
                   "margin D_Int_Err=2.1 around 23 reaches 25.1, outside the box's range -25 to 25 %"},
         BadMargin{"below_the_range", -24.5, {{Field::D_Int_Err, 0.6}}, "reaches -25.1"},
         BadMargin{"wider_than_the_box", 0, {{Field::D_Int_Err, 60}}, "reaches -60"},
-        BadMargin{"not_a_deviation", 0, {{Field::P_Factor, 2}},
+        BadMargin{"not_a_deviation",
+                  0,
+                  {{Field::P_Factor, 2}},
                   "margin P_Factor=2: only D_Int_Err, Speed_Max_Err and Power_Q_Max_Err take a margin"},
-        BadMargin{"twice", 0, {{Field::D_Int_Err, 1}, {Field::D_Int_Err, 2}}, "margin D_Int_Err=1: a margin on D_Int_Err is given more than once"}),
+        BadMargin{"twice",
+                  0,
+                  {{Field::D_Int_Err, 1}, {Field::D_Int_Err, 2}},
+                  "margin D_Int_Err=1: a margin on D_Int_Err is given more than once"}),
     [](const testing::TestParamInfo<BadMargin>& info) { return std::string(info.param.name); });
 
 TEST(RobustSamples, NeedAtLeastOne)
@@ -156,10 +165,12 @@ TEST(RobustSamples, AFieldsValuesDoNotDependOnTheOtherMargins)
 {
     auto base = v_actuated_base();
     const RobustDesign alone = design_of(*base, samples({{Field::Speed_Max_Err, 3}}, 50, 3));
-    const RobustDesign with_others =
-        design_of(*base, samples({{Field::Speed_Max_Err, 3}, {Field::D_Int_Err, 1}, {Field::Power_Q_Max_Err, 1}}, 50, 3));
+    const RobustDesign with_others = design_of(
+        *base,
+        samples({{Field::Speed_Max_Err, 3}, {Field::D_Int_Err, 1}, {Field::Power_Q_Max_Err, 1}}, 50, 3));
     for (size_t i = 1; i < alone.points.size(); ++i) {
-        EXPECT_EQ(value_of(alone.points[i], Field::Speed_Max_Err), value_of(with_others.points[i], Field::Speed_Max_Err));
+        EXPECT_EQ(value_of(alone.points[i], Field::Speed_Max_Err),
+                  value_of(with_others.points[i], Field::Speed_Max_Err));
     }
 }
 

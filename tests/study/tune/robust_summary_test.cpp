@@ -48,7 +48,8 @@ TEST(RobustSummary, WorstFollowsTheDirectionAndNamesTheFirstPointWithIt)
     const MetricSummary highest = summarize(v, WorstCase::Highest);
     EXPECT_EQ(highest.worst, 5);
     EXPECT_EQ(highest.worst_index, 2u);
-    const MetricSummary magnitude = summarize(std::vector<double>{0.5, -2, 1.5, 2}, WorstCase::Largest_Magnitude);
+    const MetricSummary magnitude =
+        summarize(std::vector<double>{0.5, -2, 1.5, 2}, WorstCase::Largest_Magnitude);
     EXPECT_EQ(magnitude.worst, -2);
     EXPECT_EQ(magnitude.worst_index, 1u);
     const MetricSummary none = summarize(v, WorstCase::None);

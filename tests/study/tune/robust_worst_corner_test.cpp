@@ -21,13 +21,14 @@ TEST(RobustWorstCorner, FastLineAndWeakExtruderSaturateTheOperatingPoint)
     auto base = v_actuated_base();
     base->Speed_Max_Err = 11;
     base->Power_Q_Max_Err = -11;
-    const RobustDesign design = design_of(*base, corners({{Field::Speed_Max_Err, 11}, {Field::Power_Q_Max_Err, 11}}));
+    const RobustDesign design =
+        design_of(*base, corners({{Field::Speed_Max_Err, 11}, {Field::Power_Q_Max_Err, 11}}));
     ASSERT_EQ(design.points.size(), 5u);
     ASSERT_EQ(design_point_text(design, 2), "Speed_Max_Err=22 Power_Q_Max_Err=-22");
 
     BatchEngine engine(2);
-    const PointResults r = compute_points(engine, *base, design.points.size(),
-                                          [&](size_t i) { return design.points[i]; });
+    const PointResults r =
+        compute_points(engine, *base, design.points.size(), [&](size_t i) { return design.points[i]; });
     ASSERT_EQ(r.done_count, 5u);
     std::vector<double> width;
     std::vector<double> noise;

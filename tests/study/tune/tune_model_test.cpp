@@ -68,8 +68,8 @@ TEST_P(TuneOnTheModel, RepeatsOnOneThreadAndOnAllAndNeverLosesToItsStart)
     // would be computed.
     auto fresh = std::make_unique<ProcessState>(*base);
     apply_candidate(*fresh, best);
-    const PointResults again =
-        compute_points(every_processor, *fresh, design.points.size(), [&](size_t i) { return design.points[i]; });
+    const PointResults again = compute_points(every_processor, *fresh, design.points.size(),
+                                              [&](size_t i) { return design.points[i]; });
     const CandidateScore s = score_candidate(again.metrics, fresh->P_Factor, fresh->I_Factor);
     EXPECT_EQ(s.worst_width, best.score.worst_width);
     EXPECT_EQ(s.worst_noise, best.score.worst_noise);
@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, TuneOnTheModel, testing::Values(false),
 #else
 INSTANTIATE_TEST_SUITE_P(Modes, TuneOnTheModel, testing::Values(false, true),
 #endif
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Q_actuated" : "V_actuated"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Q_actuated" : "V_actuated";
+                         });
 
 }  // namespace

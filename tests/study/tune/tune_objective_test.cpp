@@ -49,7 +49,8 @@ TEST(TuneScore, IsTheWorstCaseOverTheDesign)
 
 TEST(TuneScore, AControllerThatMovesNowhereIsIdle)
 {
-    const CandidateScore flat = score_candidate(std::vector<Metrics>{unmoved(4096, 3.6), unmoved(4096, 3.6)}, 2, 0);
+    const CandidateScore flat =
+        score_candidate(std::vector<Metrics>{unmoved(4096, 3.6), unmoved(4096, 3.6)}, 2, 0);
     EXPECT_TRUE(flat.idle);
     EXPECT_EQ(candidate_tier(flat), 3);
     // Acting at one plant of the design is acting.
@@ -69,10 +70,7 @@ struct ChoiceCase {
 
 class TuneChoice : public testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(TuneChoice, FollowsTheRule)
-{
-    EXPECT_EQ(choose_best(GetParam().scores), GetParam().best);
-}
+TEST_P(TuneChoice, FollowsTheRule) { EXPECT_EQ(choose_best(GetParam().scores), GetParam().best); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TuneChoice,
@@ -84,12 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"all_equal_then_first", {feasible(100, 0.1), feasible(100, 0.1)}, 0},
         ChoiceCase{"noise_not_a_number_is_loudest", {feasible(100, NaN), feasible(100, 7.0)}, 1},
         ChoiceCase{"inside_everywhere_beats_any_width",
-                   {CandidateScore{0, 1, 4090, 0.001, false}, feasible(10, 0.5)}, 1},
+                   {CandidateScore{0, 1, 4090, 0.001, false}, feasible(10, 0.5)},
+                   1},
         ChoiceCase{"saturation_never_preferred",
-                   {CandidateScore{1, 1, 4000, NaN, false}, CandidateScore{0, 8, 5, 0.9, false}}, 1},
-        ChoiceCase{"fewer_points_outside", {CandidateScore{0, 3, 4000, 0.1, false}, CandidateScore{0, 2, 100, 0.1, false}}, 1},
-        ChoiceCase{"fewer_saturated_points", {CandidateScore{4, 4, 3000, NaN, false}, CandidateScore{2, 5, 10, NaN, false}}, 1},
-        ChoiceCase{"idle_last", {CandidateScore{0, 0, 4096, 3.6, true}, CandidateScore{3, 3, 0, NaN, false}}, 1},
+                   {CandidateScore{1, 1, 4000, NaN, false}, CandidateScore{0, 8, 5, 0.9, false}},
+                   1},
+        ChoiceCase{"fewer_points_outside",
+                   {CandidateScore{0, 3, 4000, 0.1, false}, CandidateScore{0, 2, 100, 0.1, false}},
+                   1},
+        ChoiceCase{"fewer_saturated_points",
+                   {CandidateScore{4, 4, 3000, NaN, false}, CandidateScore{2, 5, 10, NaN, false}},
+                   1},
+        ChoiceCase{
+            "idle_last", {CandidateScore{0, 0, 4096, 3.6, true}, CandidateScore{3, 3, 0, NaN, false}}, 1},
         ChoiceCase{"only_idle", {CandidateScore{0, 0, 4096, 3.6, true}}, 0}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 

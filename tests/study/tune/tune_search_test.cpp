@@ -15,7 +15,8 @@
 
 namespace {
 
-TuneOptions options_with(size_t budget, std::vector<Field> free = {Field::P_Factor, Field::I_Factor, Field::D_Factor})
+TuneOptions options_with(size_t budget,
+                         std::vector<Field> free = {Field::P_Factor, Field::I_Factor, Field::D_Factor})
 {
     TuneOptions o;
     o.budget = budget;
@@ -48,7 +49,8 @@ TEST_P(TuneBadOptions, AreRefusedBeforeAnyComputation)
     FakeLandscape land;
     const auto r = tune_gains(*base, design_of(*base, corners({})), GetParam().options, land.evaluator());
     ASSERT_TRUE(std::holds_alternative<std::string>(r));
-    EXPECT_NE(std::get<std::string>(r).find(GetParam().expected), std::string::npos) << std::get<std::string>(r);
+    EXPECT_NE(std::get<std::string>(r).find(GetParam().expected), std::string::npos)
+        << std::get<std::string>(r);
     EXPECT_EQ(land.points_computed, 0u);
 }
 
@@ -61,15 +63,20 @@ TuneOptions with_time_limit(double seconds)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TuneBadOptions,
-    testing::Values(
-        BadOptions{"no_free_gain", options_with(100, {}), "free gains : no free gain"},
-        BadOptions{"not_a_gain", options_with(100, {Field::P_Factor, Field::Marker}),
-                   "free gains P_Factor,Marker: Marker is not a gain; the free gains are P_Factor, I_Factor and D_Factor"},
-        BadOptions{"deviation_is_not_a_gain", options_with(100, {Field::D_Int_Err}), "D_Int_Err is not a gain"},
-        BadOptions{"gain_twice", options_with(100, {Field::I_Factor, Field::I_Factor}), "I_Factor is given more than once"},
-        BadOptions{"budget_below_three_gains", options_with(17), "budget 17: the search needs at least 18 settings with 3 free gains"},
-        BadOptions{"budget_below_one_gain", options_with(7, {Field::D_Factor}), "at least 8 settings with 1 free gain"},
-        BadOptions{"negative_time_limit", with_time_limit(-1), "time limit -1: a time limit is 0 (none) or more seconds"}),
+    testing::Values(BadOptions{"no_free_gain", options_with(100, {}), "free gains : no free gain"},
+                    BadOptions{"not_a_gain", options_with(100, {Field::P_Factor, Field::Marker}),
+                               "free gains P_Factor,Marker: Marker is not a gain; the free gains are "
+                               "P_Factor, I_Factor and D_Factor"},
+                    BadOptions{"deviation_is_not_a_gain", options_with(100, {Field::D_Int_Err}),
+                               "D_Int_Err is not a gain"},
+                    BadOptions{"gain_twice", options_with(100, {Field::I_Factor, Field::I_Factor}),
+                               "I_Factor is given more than once"},
+                    BadOptions{"budget_below_three_gains", options_with(17),
+                               "budget 17: the search needs at least 18 settings with 3 free gains"},
+                    BadOptions{"budget_below_one_gain", options_with(7, {Field::D_Factor}),
+                               "at least 8 settings with 1 free gain"},
+                    BadOptions{"negative_time_limit", with_time_limit(-1),
+                               "time limit -1: a time limit is 0 (none) or more seconds"}),
     [](const testing::TestParamInfo<BadOptions>& info) { return std::string(info.param.name); });
 
 TEST(TuneSearch, RunsOnTheSmallestBudget)
@@ -227,7 +234,8 @@ TEST(TuneSearch, ATimeLimitOrAStopRequestCutsTheSearchAndSaysSo)
     // had before that batch.
     std::atomic<bool> ctrl_c{false};
     int batches = 0;
-    const EvaluateBatch giving_up = [&](const ProcessState& b, const std::vector<std::vector<FieldSetting>>& points) {
+    const EvaluateBatch giving_up = [&](const ProcessState& b,
+                                        const std::vector<std::vector<FieldSetting>>& points) {
         if (++batches == 5) {
             ctrl_c = true;
             return std::vector<Metrics>{};
@@ -273,8 +281,8 @@ TEST(TuneSearch, ReportsProgressAfterEveryEvaluation)
                               });
     const TuneResult& result = std::get<TuneResult>(r);
     ASSERT_GE(counts.size(), 3u);
-    EXPECT_EQ(counts[0], 1u);          // the start
-    EXPECT_GT(counts[1], 2u);          // the scan, as one batch
+    EXPECT_EQ(counts[0], 1u);  // the start
+    EXPECT_GT(counts[1], 2u);  // the scan, as one batch
     EXPECT_EQ(counts.back(), result.candidates.size());
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
 }
@@ -285,7 +293,8 @@ TEST(TuneSearch, AnEvaluatorsFaultComesOutAsItself)
     const RobustDesign design = design_of(*base, corners({}));
     FakeLandscape land;
     int calls = 0;
-    const EvaluateBatch failing = [&](const ProcessState& b, const std::vector<std::vector<FieldSetting>>& points) {
+    const EvaluateBatch failing = [&](const ProcessState& b,
+                                      const std::vector<std::vector<FieldSetting>>& points) {
         if (++calls == 4) {  // inside the global stage, where NLopt calls back
             throw std::runtime_error("evaluator gave up");
         }
@@ -298,7 +307,8 @@ TEST(TuneSearch, AnEvaluatorsFaultComesOutAsItself)
         EXPECT_STREQ(e.what(), "evaluator gave up");
     }
 
-    const EvaluateBatch short_of_results = [](const ProcessState&, const std::vector<std::vector<FieldSetting>>&) {
+    const EvaluateBatch short_of_results = [](const ProcessState&,
+                                              const std::vector<std::vector<FieldSetting>>&) {
         return std::vector<Metrics>{};  // and no stop request
     };
     EXPECT_THROW((void)tune_gains(*base, design, options_with(60), short_of_results), std::logic_error);
