@@ -1,6 +1,4 @@
 #include "study/cli/command_common.h"
-#include "study/cli/pictures.h"
-#include "study/cli/output_file.h"
 
 #include <QFileInfo>
 
@@ -9,6 +7,8 @@
 
 #include "persist/settings_writer.h"
 #include "study/cli/base_state.h"
+#include "study/cli/output_file.h"
+#include "study/cli/pictures.h"
 
 int usage_error(const std::string& command, const std::string& message)
 {
@@ -90,6 +90,16 @@ std::string picture_option_problem(const std::string& path, bool pdf_too)
     }
     const std::string problem = picture_format_problem(path, pdf_too);
     return problem.empty() ? output_option_problem("--plot", path) : "--plot " + path + ": " + problem;
+}
+
+std::string write_csv_output(const std::string& path, const std::string& csv)
+{
+    if (path.empty()) {
+        std::fwrite(csv.data(), 1, csv.size(), stdout);
+        return {};
+    }
+    const std::string problem = write_output_file(path, QByteArray::fromStdString(csv));
+    return problem.empty() ? problem : "--csv: " + problem;
 }
 
 std::string settings_line(const ProcessState& ps)

@@ -37,5 +37,9 @@ std::string output_option_problem(const char* option, const std::string& path);
 // --plot: the picture's format (PNG, and PDF where `pdf_too`) and its path.
 std::string picture_option_problem(const std::string& path, bool pdf_too);
 
+// The CSV of --csv: into the file `path` (whole or not at all), or onto standard output when
+// `path` is empty. "" or the message, which names the option.
+std::string write_csv_output(const std::string& path, const std::string& csv);
+
 // The 17 values of the state as the settings file holds them, on one line.
 std::string settings_line(const ProcessState& ps);

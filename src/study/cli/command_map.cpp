@@ -143,11 +143,8 @@ int map_command(const MapOptions& o)
             csv += map_csv_row(grid.point_values(points[j]), results.metrics[j]);
         }
     }
-    if (o.csv.empty()) {
-        std::fwrite(csv.data(), 1, csv.size(), stdout);
-    } else if (std::string problem = write_output_file(o.csv, QByteArray::fromStdString(csv));
-               !problem.empty()) {
-        return usage_error(Name, "--csv: " + problem);
+    if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
+        return usage_error(Name, problem);
     }
 
     if (!o.plot.empty()) {

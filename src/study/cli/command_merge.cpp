@@ -75,11 +75,8 @@ int merge_command(const MergeOptions& o)
         return usage_error(Name, std::get<1>(merged));
     }
     const std::string& csv = std::get<0>(merged);
-    if (o.csv.empty()) {
-        std::fwrite(csv.data(), 1, csv.size(), stdout);
-    } else if (std::string problem = write_output_file(o.csv, QByteArray::fromStdString(csv));
-               !problem.empty()) {
-        return usage_error(Name, "--csv: " + problem);
+    if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
+        return usage_error(Name, problem);
     }
 
     if (!o.plot.empty()) {
