@@ -106,7 +106,7 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
     // The responses' legend in their own panel, the course's in its own.
     draw_time_responses(plot, bottom, {picture.start, picture.tuned});
     auto* responses_legend = new QCPLegend;
-    bottom->insetLayout()->addElement(responses_legend, Qt::AlignTop | Qt::AlignRight);
+    bottom->insetLayout()->addElement(responses_legend, Qt::AlignVCenter | Qt::AlignRight);
     responses_legend->setLayer(QStringLiteral("legend"));
     for (int i = plot.graphCount() - 2; i < plot.graphCount(); ++i) {
         plot.legend->removeItem(plot.legend->itemWithPlottable(plot.graph(i)));
