@@ -27,20 +27,20 @@ double tidy(double value)
 
 }  // namespace
 
-std::variant<Axis, std::string> parse_axis(std::string_view spec)
+std::variant<Axis, std::string> parse_axis(std::string_view text)
 {
-    const std::string quoted = "'" + std::string(spec) + "'";
-    const size_t equals = spec.find('=');
+    const std::string quoted = "'" + std::string(text) + "'";
+    const size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
         return quoted + " is not of the form " + Axis_Form;
     }
-    const std::string_view name = spec.substr(0, equals);
+    const std::string_view name = text.substr(0, equals);
     const FieldInfo* info = find_field(name);
     if (info == nullptr) {
         return quoted + ": unknown field '" + std::string(name) +
                "' (the names of the settings file, e.g. P_Factor)";
     }
-    const std::string_view rest = spec.substr(equals + 1);
+    const std::string_view rest = text.substr(equals + 1);
     const size_t colon1 = rest.find(':');
     const size_t colon2 = colon1 == std::string_view::npos ? colon1 : rest.find(':', colon1 + 1);
     if (colon2 == std::string_view::npos || rest.find(':', colon2 + 1) != std::string_view::npos) {
@@ -65,7 +65,7 @@ std::variant<Axis, std::string> parse_axis(std::string_view spec)
         return quoted + ": start and stop must differ";
     }
 
-    Axis axis{info->field, std::string(spec), {}};
+    Axis axis{info->field, std::string(text), {}};
     const FieldRange range = field_range(info->field);
     axis.values.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -133,16 +133,16 @@ std::vector<size_t> Shard::indexes(size_t point_count) const
     return result;
 }
 
-std::variant<Shard, std::string> parse_shard(std::string_view spec)
+std::variant<Shard, std::string> parse_shard(std::string_view text)
 {
     const std::string message =
-        "'" + std::string(spec) + "' is not of the form K/N with 0 <= K < N, e.g. 0/4";
-    const size_t slash = spec.find('/');
+        "'" + std::string(text) + "' is not of the form K/N with 0 <= K < N, e.g. 0/4";
+    const size_t slash = text.find('/');
     if (slash == std::string_view::npos) {
         return message;
     }
     Shard shard;
-    if (!parse_count(spec.substr(0, slash), shard.k) || !parse_count(spec.substr(slash + 1), shard.n) ||
+    if (!parse_count(text.substr(0, slash), shard.k) || !parse_count(text.substr(slash + 1), shard.n) ||
         shard.n == 0 || shard.k >= shard.n) {
         return message;
     }

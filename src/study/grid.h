@@ -14,14 +14,14 @@
 
 struct Axis {
     Field field;
-    std::string spec;            // as given: "P_Factor=0:200:41"
+    std::string text;            // as given: "P_Factor=0:200:41"
     std::vector<double> values;  // count values from start to stop, both included
 };
 
 // "FIELD=start:stop:count": start and stop in the field's range, count 2 or more; the
 // values are spaced evenly and kept to 12 significant digits, so that 0:1:11 gives 0.1
 // and not 0.1000000000000000055. Returns the axis or a message that names the form.
-std::variant<Axis, std::string> parse_axis(std::string_view spec);
+std::variant<Axis, std::string> parse_axis(std::string_view text);
 
 struct Grid {
     std::vector<Axis> axes;  // 1 or 2
@@ -42,7 +42,7 @@ struct Shard {
     std::vector<size_t> indexes(size_t point_count) const;
 };
 
-std::variant<Shard, std::string> parse_shard(std::string_view spec);
+std::variant<Shard, std::string> parse_shard(std::string_view text);
 
 // The largest grid a map accepts: its metrics rows must fit in memory.
 inline constexpr size_t Max_Grid_Points = 10'000'000;

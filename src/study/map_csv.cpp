@@ -55,8 +55,8 @@ std::string map_csv_head(const MapCsvHeader& header, const Grid& grid)
     std::string text(Title_Line);
     text += "\n";
     text += Grid_Prefix;
-    for (size_t a = 0; a < header.axis_specs.size(); ++a) {
-        text += (a == 0 ? "" : " ") + header.axis_specs[a];
+    for (size_t a = 0; a < header.axis_texts.size(); ++a) {
+        text += (a == 0 ? "" : " ") + header.axis_texts[a];
     }
     text += "\n";
     text += std::string(Base_Prefix) + header.base + "\n";
@@ -110,12 +110,12 @@ std::variant<MapCsvContent, std::string> read_map_csv(std::string_view text)
     if (lines.size() < 4 || lines[line++] != Title_Line || !starts_with(lines[line], Grid_Prefix)) {
         return std::string("not a map CSV of diameter_study (its first lines name the grid)");
     }
-    for (const std::string_view spec : split(lines[line++].substr(Grid_Prefix.size()), ' ')) {
-        auto axis = parse_axis(spec);
+    for (const std::string_view axis_text : split(lines[line++].substr(Grid_Prefix.size()), ' ')) {
+        auto axis = parse_axis(axis_text);
         if (auto* error = std::get_if<std::string>(&axis)) {
             return "its grid line: " + *error;
         }
-        content.header.axis_specs.emplace_back(spec);
+        content.header.axis_texts.emplace_back(axis_text);
         content.grid.axes.push_back(std::get<Axis>(std::move(axis)));
     }
     if (!starts_with(lines[line], Base_Prefix)) {
@@ -180,7 +180,7 @@ std::variant<std::string, std::string> merge_map_csvs(
         if (part.incomplete) {
             return failure(name + ": the shard is incomplete (its run was interrupted); compute it again");
         }
-        if (part.header.axis_specs != parts.front().header.axis_specs ||
+        if (part.header.axis_texts != parts.front().header.axis_texts ||
             part.header.base != parts.front().header.base ||
             part.header.shard.n != parts.front().header.shard.n) {
             return failure(name + ": its grid, base state or shard count differs from " +

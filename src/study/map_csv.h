@@ -13,7 +13,7 @@
 #include "study/metrics.h"
 
 struct MapCsvHeader {
-    std::vector<std::string> axis_specs;  // "P_Factor=0:200:41", x first
+    std::vector<std::string> axis_texts;  // "P_Factor=0:200:41", x first
     std::string base;                     // the base state's 17 values, one line
     bool sharded = false;
     Shard shard;

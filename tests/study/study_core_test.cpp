@@ -175,10 +175,10 @@ TEST(StudyGrid, AxesAndPoints)
     const char* rejected[] = {"P_Factor",       "Kp=0:1:2",          "P_Factor=0:1",   "P_Factor=0:1:2:3",
                               "P_Factor=0:1:1", "P_Factor=0:5000:3", "P_Factor=a:1:2", "P_Factor=1:1:5",
                               "Scale_M=1:3:5",  "P_Factor=0:1:x"};
-    for (const char* spec : rejected) {
-        const auto result = parse_axis(spec);
-        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << spec;
-        EXPECT_NE(std::get<std::string>(result).find(spec), std::string::npos)
+    for (const char* axis_text : rejected) {
+        const auto result = parse_axis(axis_text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << axis_text;
+        EXPECT_NE(std::get<std::string>(result).find(axis_text), std::string::npos)
             << std::get<std::string>(result);
     }
 }

@@ -56,11 +56,11 @@ CLI::App* add_map_command(CLI::App& app, MapOptions& o)
 int map_command(const MapOptions& o)
 {
     Grid grid;
-    for (const auto& [option, spec] : {std::pair{"--x", &o.x}, {"--y", &o.y}}) {
-        if (spec->empty()) {
+    for (const auto& [option, text] : {std::pair{"--x", &o.x}, {"--y", &o.y}}) {
+        if (text->empty()) {
             continue;
         }
-        auto axis = parse_axis(*spec);
+        auto axis = parse_axis(*text);
         if (const auto* problem = std::get_if<std::string>(&axis)) {
             return usage_error(Name, std::string(option) + " " + *problem);
         }
@@ -127,7 +127,7 @@ int map_command(const MapOptions& o)
 
     MapCsvHeader header;
     for (const Axis& axis : grid.axes) {
-        header.axis_specs.push_back(axis.spec);
+        header.axis_texts.push_back(axis.text);
     }
     header.base = settings_line(*base);
     header.sharded = !o.shard.empty();
