@@ -65,6 +65,16 @@ TEST(StudyMetrics, StableRangeSaturationAndNoise)
     EXPECT_TRUE(std::isnan(compute_metrics(*ps)[Metric::noise_at_mark]));
 }
 
+// A stable range from 0: its largest noise is taken from element 1 on, element 0 holding the
+// carried last diameter (D_Ext_Last), as a computation leaves it.
+TEST(StudyMetrics, LargestNoiseOfARangeFromZeroLeavesTheStartDiameterOut)
+{
+    auto ps = flat_result();
+    ps->data_Point_Control_Error[0] = 3.6;
+    ASSERT_EQ(ps->Begin_Mark, 0);
+    EXPECT_EQ(compute_metrics(*ps)[Metric::max_noise_in_range], 0.001);
+}
+
 TEST(StudyMetrics, TimeResponseDeviationAndSettling)
 {
     auto ps = flat_result();
