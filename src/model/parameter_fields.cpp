@@ -23,7 +23,7 @@ constexpr FieldInfo unsigned_field(Field f, const char* name, const char* unit, 
 using C = LoadClamp;
 constexpr double Unsigned_Maximum = std::numeric_limits<uint32_t>::max();
 // sumError and D_Ext_Last: the load keeps any number; a study accepts any it can write back.
-constexpr LoadRule Any_Number = {C::None, -1e300, 1e300, 0};
+constexpr LoadRule any_number(double default_value) { return {C::None, -1e300, 1e300, default_value}; }
 constexpr LoadRule Deviation = {C::Range, -25, 25, 0};
 
 // The load's ranges are not the boxes': the load keeps D_Ext up to 200 (the box 99.99), the
@@ -35,8 +35,8 @@ const std::array<FieldInfo, Field_Count> fields = {{
                    {C::None, 0, Unsigned_Maximum, 0}),
     double_field(Field::D_Ext, "D_Ext", "mm", &PS::D_Ext, &PS::D_Ext_Tmp, {C::Range, 0.1, 200, 3.6},
                  BoxLimits{2, "0.01", "0.1", "99.99", "1"}),
-    double_field(Field::D_Int, "D_Int", "mm", &PS::D_Int, &PS::D_Int_Tmp, {C::BelowOuter, 0, 0, 2.0},
-                 BoxLimits{2, "0.01", "0", "99.98", "0.5"}),
+    double_field(Field::D_Int, "D_Int", "mm", &PS::D_Int, &PS::D_Int_Tmp,
+                 {C::BelowOuter, 0, 0 /* unused */, 2.0}, BoxLimits{2, "0.01", "0", "99.98", "0.5"}),
     double_field(Field::Speed_Max, "Speed_Max", "m/min", &PS::Speed_Max, &PS::Speed_Max_Tmp,
                  {C::Range, 0.1, 500, 1.0}, BoxLimits{1, "0.1", "0.1", "500", "80"}),
     unsigned_field(Field::Scale_M, "Scale_M", "factor", &PS::Scale_M, &PS::Scale_M_Tmp,
@@ -62,10 +62,10 @@ const std::array<FieldInfo, Field_Count> fields = {{
     // A carried controller output beyond full scale is not trusted.
     double_field(Field::pid_out_msk, "pid_out_msk", "code units", &PS::pid_out_msk, &PS::pid_out_msk_Tmp,
                  {C::ZeroBeyond, -Full_Scale, Full_Scale, 0.0}, std::nullopt),
-    double_field(Field::sumError, "sumError", "mm", &PS::sumError, &PS::sumError_Tmp, Any_Number,
+    double_field(Field::sumError, "sumError", "mm", &PS::sumError, &PS::sumError_Tmp, any_number(0.0),
                  std::nullopt),
-    double_field(Field::D_Ext_Last, "D_Ext_Last", "mm", &PS::D_Ext_Last, &PS::D_Ext_Last_Tmp,
-                 {C::None, -1e300, 1e300, 3.6}, std::nullopt),
+    double_field(Field::D_Ext_Last, "D_Ext_Last", "mm", &PS::D_Ext_Last, &PS::D_Ext_Last_Tmp, any_number(3.6),
+                 std::nullopt),
 }};
 
 // Below the lower limit -> lower limit; otherwise above the upper limit -> upper limit.

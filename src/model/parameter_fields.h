@@ -49,6 +49,7 @@ enum class LoadClamp {
     RangeZeroOrBelow,  // lower or below -> lower (so -0 becomes 0); otherwise above upper -> upper
     AbsoluteRange,     // the absolute value, then Range
     BelowOuter,        // below lower -> lower; then, not below the current D_Ext -> D_Ext - Load_Diameter_Gap
+                       // (upper unused)
     ZeroBeyond,        // below lower or above upper -> 0; within, the value keeps its sign
 };
 
