@@ -1,7 +1,8 @@
 // Under a file size limit (ulimit -f) the window comes up, works and closes; writes that
 // go past the limit fail and take the error paths instead of ending the process. Each case
 // runs in a child process whose signals are set up as the program's entry sets them up,
-// so a SIGXFSZ that ended the program would end the child, and the test would see it.
+// so a SIGXFSZ that ended the program would end the child, and the test would see it. That
+// the entry sets them up so is checked on the built program itself.
 
 #include <QDeadlineTimer>
 #include <QDir>
