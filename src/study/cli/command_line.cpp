@@ -151,8 +151,8 @@ void ini_option(CLI::App& command, std::string& ini)
     command
         .add_option("--ini", ini,
                     "Settings file of the base state, loaded as the window loads it; never written. "
-                    "A missing default gives the defaults of a first start, a file named here must "
-                    "be readable\n  e.g. --ini line3.ini")
+                    "Without --ini a missing sys.ini gives the defaults of a first start; a file "
+                    "named here must be readable\n  e.g. --ini line3.ini")
         ->type_name("FILE")
         ->capture_default_str()
         ->check(check([](const std::string& path) { return input_file_problem("--ini", path); }));
@@ -394,7 +394,7 @@ void add_map(CLI::App& app, StudyOptions& all)
     metric_option(*map, o.metric, "noise_at_mark");
     size_option(*map, o.size, "1000x800");
     map->add_option("--shard", o.shard,
-                    "Compute only every N-th point starting at K (0 <= K < N), for spreading one map "
+                    "Compute only every N-th point starting at K (K from 0 to N - 1), for spreading one map "
                     "over machines; join the CSVs with merge\n  e.g. --shard 0/4")
         ->type_name("K/N")
         ->check(check([](const std::string& text) {
