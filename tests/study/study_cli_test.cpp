@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include "study_process.h"
@@ -160,6 +164,42 @@ TEST_F(StudyProgram, AMissingSettingsFileGivesTheDefaultsAndIsNotCreated)
     const QJsonObject metrics = QJsonDocument::fromJson(run.out).object()["metrics"].toObject();
     EXPECT_EQ(metrics["stable_width"].toDouble(), 4096);
     EXPECT_EQ(metrics["saturated_count"].toDouble(), 0);
+}
+
+TEST_F(StudyProgram, ASettingsFileGivenAsAPipeIsReadAsAStream)
+{
+    write("sys.ini", V_Set);
+    const QByteArray pipe = QFile::encodeName(path("pipe.ini"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess* process = start_study({"run", "--ini", "pipe.ini", "--json"}, folder());
+    // Opened without blocking, so that a study that never reads fails the test instead of
+    // hanging it.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+        fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) {
+            QThread::msleep(10);
+        }
+    }
+    ASSERT_GE(fd, 0) << "the study did not open the pipe";
+    EXPECT_EQ(::write(fd, V_Set.constData(), V_Set.size()), V_Set.size());
+    ::close(fd);
+    const StudyRun piped = finish_study(process);
+    EXPECT_EQ(piped.exit_code, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.err.isEmpty()) << piped.err.toStdString();
+    const StudyRun file = study({"run", "--ini", "sys.ini", "--json"});
+    const QJsonObject metrics = QJsonDocument::fromJson(file.out).object()["metrics"].toObject();
+    EXPECT_EQ(metrics["stable_width"].toDouble(), 4083) << "not the defaults of a first start";
+    EXPECT_EQ(QJsonDocument::fromJson(piped.out).object()["metrics"].toObject(), metrics);
+}
+
+TEST_F(StudyProgram, AFolderInPlaceOfTheDefaultSettingsFileIsNoted)
+{
+    ASSERT_TRUE(QDir(folder()).mkdir("sys.ini"));
+    const StudyRun run = study({"run", "--json"});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("'sys.ini' cannot be read; starting from the defaults"))
+        << run.err.toStdString();
 }
 
 // The rows of a map CSV by their field values (text as written).

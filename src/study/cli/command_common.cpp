@@ -1,7 +1,5 @@
 #include "study/cli/command_common.h"
 
-#include <QFileInfo>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +51,7 @@ std::string input_file_problem(const std::string& option, const std::string& pat
 std::unique_ptr<ProcessState> prepare_base(const std::string& command, const std::string& ini,
                                            const std::vector<std::string>& sets)
 {
-    if (!QFileInfo(QString::fromStdString(ini)).isReadable()) {
+    if (!input_file_problem("", ini).empty()) {
         std::fprintf(
             stderr,
             "diameter_study %s: note: '%s' cannot be read; starting from the defaults of a first start\n",
