@@ -7,7 +7,6 @@
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
 #include "study/cli/metrics_text.h"
-#include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
 #include "model/fast_sweep.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of diameter_study as one tree of subcommands and options, for the
 // program itself and for what is generated from it (a manual page, shell completion).
-// Include CLI11 (<CLI/CLI.hpp>) beside this header to walk the tree.
+// Include CLI11 beside this header to walk the tree.
 
 #include <memory>
 

@@ -6,7 +6,6 @@
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
 #include "study/cli/interrupt.h"
-#include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
 #include "study/cli/progress.h"
 #include "study/cli/robust_text.h"

@@ -15,7 +15,6 @@
 #include "study/cli/commands.h"
 #include "study/cli/interrupt.h"
 #include "study/cli/metrics_text.h"
-#include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
 #include "study/cli/progress.h"
 #include "study/cli/tune_text.h"
