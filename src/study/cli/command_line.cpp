@@ -136,22 +136,27 @@ const CLI::Validator Decimal_Digits(
     },
     "");
 
+// A decimal whole number that fits in T.
+template <typename T>
 bool is_whole_number(const std::string& text)
 {
-    size_t number = 0;
+    T number = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 // --- The options that several subcommands share ------------------------------------------
 
+// In the current folder, as the window's.
+const std::string Default_Settings_File = "sys.ini";
+
 void ini_option(CLI::App& command, std::string& ini)
 {
-    ini = "sys.ini";
+    ini = Default_Settings_File;
     command
         .add_option("--ini", ini,
                     "Settings file of the base state, loaded as the window loads it; never written. "
-                    "Without --ini a missing sys.ini gives the defaults of a first start; a file "
+                    "Without --ini a missing default gives the defaults of a first start; a file "
                     "named here must be readable\n  e.g. --ini line3.ini")
         ->type_name("FILE")
         ->capture_default_str()
@@ -222,7 +227,7 @@ void jobs_option(CLI::App& command, unsigned& jobs)
         ->capture_default_str()
         ->transform(Decimal_Digits)
         ->check(check([](const std::string& text) {
-            return is_whole_number(text) && text.size() < 10
+            return is_whole_number<unsigned>(text)
                        ? std::string()
                        : "--jobs " + text + ": expected a whole number of threads, e.g. --jobs 4";
         }));
@@ -282,8 +287,11 @@ void design_options(CLI::App& command, DesignArguments& a, const std::string& se
 const char* const Program_Description =
     "diameter_study: batch studies of the diameter control on the model of the window";
 
-const char* const Program_Footer = R"(
-Every subcommand starts from a settings file as the window loads it (--ini, default sys.ini in the current folder; a missing sys.ini gives the defaults of a first start). The file is never written. --set FIELD=VALUE changes a field afterwards as if typed into the window. See diameter_study SUBCOMMAND --help for the options of each.
+// Program_Footer_Start + the default settings file + Program_Footer.
+const char* const Program_Footer_Start =
+    "Every subcommand starts from a settings file as the window loads it (--ini, default ";
+const char* const Program_Footer =
+    R"( in the current folder; without --ini a missing one gives the defaults of a first start). The file is never written. --set FIELD=VALUE changes a field afterwards as if typed into the window. See diameter_study SUBCOMMAND --help for the options of each.
 
 Examples:
   diameter_study run --ini sys.ini --plot result.png
@@ -517,7 +525,7 @@ void add_tune(CLI::App& app, StudyOptions& all)
         ->capture_default_str()
         ->transform(Decimal_Digits)
         ->check(check([](const std::string& text) {
-            return is_whole_number(text)
+            return is_whole_number<size_t>(text)
                        ? std::string()
                        : "--budget " + text + ": expected a whole number of settings, e.g. --budget 600";
         }));
@@ -550,10 +558,8 @@ void add_tune(CLI::App& app, StudyOptions& all)
 // The subcommand being parsed when the parse stopped, if any.
 const CLI::App* current_command(const CLI::App& app)
 {
-    for (const CLI::App* command : app.get_subcommands()) {
-        return command;
-    }
-    return nullptr;
+    const std::vector<CLI::App*> parsed = app.get_subcommands();
+    return parsed.empty() ? nullptr : parsed.front();
 }
 
 }  // namespace
@@ -564,7 +570,7 @@ std::unique_ptr<CLI::App> make_study_command_line(StudyOptions& options)
     app->formatter(std::make_shared<HelpFormatter>());
     app->set_version_flag("--version", version_text());
     app->require_subcommand(1);
-    app->footer(Program_Footer);
+    app->footer(Program_Footer_Start + Default_Settings_File + Program_Footer);
     add_run(*app, options);
     add_compare(*app, options);
     add_map(*app, options);
