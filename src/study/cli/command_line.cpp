@@ -415,7 +415,7 @@ void add_map(CLI::App& app, StudyOptions& all)
         "\nExamples:\n"
         "  diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 \\\n"
         "      --csv map.csv --plot map.png\n"
-        "  diameter_study map --x Marker=0:1:101 --metric noise_at_mark --plot noise.png\n"
+        "  diameter_study map --x Marker=0:1:101 --metric noise_at_mark --plot noise.png\n\n"
         "In the heat map, points whose operating point lies outside the stable range are red, "
         "undefined values grey; the base point is the circled cross.\n\n" +
         metrics_help());
@@ -468,7 +468,7 @@ void add_robust(CLI::App& app, StudyOptions& all)
         "  diameter_study robust --margin D_Int_Err=2 --margin Speed_Max_Err=2 \\\n"
         "      --margin Power_Q_Max_Err=2\n"
         "  diameter_study robust --margin Speed_Max_Err=5 --samples 200 --seed 7 \\\n"
-        "      --csv plants.csv --plot robust.png\n"
+        "      --csv plants.csv --plot robust.png\n\n"
         "The worst case of a metric is its lowest value where higher is better (widths), its highest "
         "where lower is better (noise, deviations), the largest in size for the quantization error; "
         "a nan (no noise: the operating point saturates) is the worst there is. p5, p50 and p95 are "
