@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "model/search_node_mesh.h"
 #include "persist/settings_writer.h"
@@ -78,6 +80,10 @@ CandidateScore design_score(BatchEngine& engine, const ProcessState& settings, c
 // "" when `path` loads back into `expected`'s persisted values, else the first that differs.
 std::string reload_difference(const std::string& path, const ProcessState& expected)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return {};  // a pipe or a device: what went into it cannot be read back
+    }
     const std::unique_ptr<ProcessState> loaded = load_study_base_state(path);
     for (const FieldInfo& info : persisted_fields()) {
         const double want = field_value(expected, info.field);
