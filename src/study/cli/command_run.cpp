@@ -9,6 +9,7 @@
 
 #include "model/search_node_mesh.h"
 #include "persist/export_text.h"
+#include "persist/local_clock.h"
 #include "persist/settings_writer.h"
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
@@ -31,9 +32,7 @@ int run_command(const RunOptions& o)
     std::fwrite(text.data(), 1, text.size(), stdout);
 
     if (!o.export_file.empty()) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
+        const std::tm local = current_local_time();
         if (std::string problem = append_output_file(o.export_file, export_block(*ps, local));
             !problem.empty()) {
             return usage_error(Name, "--export: " + problem);
