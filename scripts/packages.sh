@@ -8,5 +8,8 @@ BUILD_PACKAGES+=(librsvg2-bin help2man)
 # The Debian package (package.sh): dpkg-shlibdeps, and file to find the programs among the
 # installed files.
 PACKAGE_PACKAGES=(dpkg-dev file)
-# The tests of the installation and the package: desktop entry, manual pages, a fresh root.
-PACKAGE_TEST_PACKAGES=(desktop-file-utils man-db debootstrap)
+# The tests of the installation and the package: desktop entry, manual pages, a fresh root,
+# and what a Debian user would check: lintian, hardening-check (in devscripts), the
+# AppStream metainfo (appstreamcli) and bash completion.
+PACKAGE_TEST_PACKAGES=(desktop-file-utils man-db debootstrap lintian devscripts appstream
+                       bash-completion)
