@@ -2,6 +2,7 @@
 // window and run its event loop until it is closed.
 
 #include <QApplication>
+#include <QIcon>
 
 #include "persist/file_size_signal.h"
 #include "ui/window/my_form.h"
@@ -15,6 +16,10 @@ int main(int, char** argv)
     int toolkit_argc = 1;
     char* toolkit_argv[] = {argv[0], nullptr};
     QApplication app(toolkit_argc, toolkit_argv);
+    // The icon and the desktop entry installed beside the program: window managers and docks
+    // show that icon and match the window to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("diameter-control"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("diameter-control")));
 
     MyForm form;
     form.show();
