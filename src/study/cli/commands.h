@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,19 @@ struct TuneCommandOptions {
 };
 CLI::App* add_tune_command(CLI::App& app, TuneCommandOptions& options);
 int tune_command(const TuneCommandOptions& options);
+
+// Every subcommand's options, filled in by the parse.
+struct StudyOptions {
+    RunOptions run;
+    CompareOptions compare;
+    MapOptions map;
+    MergeOptions merge;
+    RobustOptions robust;
+    TuneCommandOptions tune;
+};
+// The whole command line of diameter_study, writing into `options`; the manual page and the
+// shell completion are made from it too.
+std::unique_ptr<CLI::App> make_study_command_line(StudyOptions& options);
 
 // The whole program; returns the exit status.
 int study_main(int argc, char** argv);

@@ -60,27 +60,22 @@ void name_value_types(CLI::App& command)
 
 }  // namespace
 
-int study_main(int argc, char** argv)
+std::unique_ptr<CLI::App> make_study_command_line(StudyOptions& options)
 {
-    CLI::App app("diameter_study: batch studies of the diameter control on the model of the window",
-                 "diameter_study");
+    auto app_owner = std::make_unique<CLI::App>(
+        "diameter_study: batch studies of the diameter control on the model of the window", "diameter_study");
+    CLI::App& app = *app_owner;
     app.set_version_flag("--version", version_text());
     app.require_subcommand(1);
     app.footer(Examples);
     const std::string metric_footer = "\n" + metrics_help();
 
-    RunOptions run;
-    CompareOptions compare;
-    MapOptions map;
-    MergeOptions merge;
-    RobustOptions robust;
-    TuneCommandOptions tune;
-    CLI::App* run_app = add_run_command(app, run);
-    CLI::App* compare_app = add_compare_command(app, compare);
-    CLI::App* map_app = add_map_command(app, map);
-    CLI::App* merge_app = add_merge_command(app, merge);
-    CLI::App* robust_app = add_robust_command(app, robust);
-    CLI::App* tune_app = add_tune_command(app, tune);
+    CLI::App* run_app = add_run_command(app, options.run);
+    CLI::App* compare_app = add_compare_command(app, options.compare);
+    CLI::App* map_app = add_map_command(app, options.map);
+    CLI::App* merge_app = add_merge_command(app, options.merge);
+    CLI::App* robust_app = add_robust_command(app, options.robust);
+    CLI::App* tune_app = add_tune_command(app, options.tune);
     for (CLI::App* command : {run_app, compare_app, map_app, merge_app, robust_app, tune_app}) {
         name_value_types(*command);
     }
@@ -107,6 +102,21 @@ int study_main(int argc, char** argv)
         "a nan (no noise: the operating point saturates) is the worst there is. p5, p50 and p95 are\n"
         "nearest-rank percentiles, each a value one plant had.\n" +
         metric_footer);
+
+    return app_owner;
+}
+
+int study_main(int argc, char** argv)
+{
+    StudyOptions options;
+    const std::unique_ptr<CLI::App> app_owner = make_study_command_line(options);
+    CLI::App& app = *app_owner;
+    const auto& [run, compare, map, merge, robust, tune] = options;
+    CLI::App* run_app = app.get_subcommand("run");
+    CLI::App* compare_app = app.get_subcommand("compare");
+    CLI::App* map_app = app.get_subcommand("map");
+    CLI::App* robust_app = app.get_subcommand("robust");
+    CLI::App* tune_app = app.get_subcommand("tune");
 
     // A mistyped subcommand would otherwise only be reported as a missing one.
     const std::string first = argc > 1 ? argv[1] : "";
