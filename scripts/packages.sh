@@ -13,3 +13,5 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # AppStream metainfo (appstreamcli) and bash completion.
 PACKAGE_TEST_PACKAGES=(desktop-file-utils man-db debootstrap lintian devscripts appstream
                        bash-completion)
+# The window's screenshot for the metainfo and the user guide (packaging/take_screenshot.sh).
+SCREENSHOT_PACKAGES=(xvfb xdotool x11-apps netpbm)
