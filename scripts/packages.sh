@@ -3,8 +3,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
                 libhwy-dev libnlopt-cxx-dev qt6-base-dev fonts-liberation fonts-wqy-microhei
                 libcli11-dev libqcustomplot-dev)
 TEST_PACKAGES=(xvfb xdotool openbox x11-utils)
-# The icon's PNG sizes are rendered at build time.
-BUILD_PACKAGES+=(librsvg2-bin)
+# The icon's PNG sizes are rendered and the user guide's HTML is made at build time.
+BUILD_PACKAGES+=(librsvg2-bin cmark)
 # The Debian package (package.sh): dpkg-shlibdeps, and file to find the programs among the
 # installed files.
 PACKAGE_PACKAGES=(dpkg-dev file)
