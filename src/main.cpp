@@ -2,6 +2,7 @@
 // window and run its event loop until it is closed.
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 
 #include "persist/file_size_signal.h"
@@ -17,9 +18,20 @@ int main(int, char** argv)
     char* toolkit_argv[] = {argv[0], nullptr};
     QApplication app(toolkit_argc, toolkit_argv);
     // The icon and the desktop entry installed beside the program: window managers and docks
-    // show that icon and match the window to its menu entry.
+    // show that icon and match the window to its menu entry. Without an icon theme (a
+    // minimal system) the icon's files are read from where the package put them.
     QGuiApplication::setDesktopFileName(QStringLiteral("diameter-control"));
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("diameter-control")));
+    QIcon icon = QIcon::fromTheme(QStringLiteral("diameter-control"));
+    const bool themed = !icon.isNull();
+    const QString hicolor =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor/");
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString file = hicolor + QStringLiteral("%1x%1/apps/diameter-control.png").arg(size);
+        if (!themed && QFile::exists(file)) {
+            icon.addFile(file);
+        }
+    }
+    QGuiApplication::setWindowIcon(icon);
 
     MyForm form;
     form.show();
