@@ -1,5 +1,5 @@
-# The Debian package of everything installed above: cpack -G DEB in a build folder
-# (./package.sh does it all).
+# The fields of the Debian package of everything packaging/ installs (cpack -G DEB in a
+# build folder; ./package.sh does it all). CPack itself is included last.
 set(dc_default_maintainer "Diameter Control developers <diameter-control@users.noreply.github.com>")
 # Reserved names (RFC 2606, RFC 6761) never reach anyone; a build folder that still holds
 # such a value from an earlier default gets today's.
@@ -43,4 +43,3 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-include(CPack)

@@ -25,7 +25,7 @@ int main(int, char** argv)
     const bool themed = !icon.isNull();
     const QString hicolor =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor/");
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString file = hicolor + QStringLiteral("%1x%1/apps/diameter-control.png").arg(size);
         if (!themed && QFile::exists(file)) {
             icon.addFile(file);

@@ -148,8 +148,9 @@ wait_for 60 test -s "$folder/sys.ini" || fail "no sys.ini in ~/.local/share/diam
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
     fail "WM_CLASS $(xprop -id "$window" WM_CLASS) does not match StartupWMClass=$wm_class"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (48 x 48)' ||
-    fail "the window has no icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+icon_sizes() { xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' '; }
+has_its_icon() { icon_sizes | grep -qF 'Icon (48 x 48)'; }
+wait_for 30 has_its_icon || fail "the window lacks its icon's 48 x 48 size: $(icon_sizes)"
 kill -0 "$app_pid" 2>/dev/null || fail "the window ended"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
