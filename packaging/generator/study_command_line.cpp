@@ -26,7 +26,7 @@ std::string option_names(const CLI::Option& option)
     return names;
 }
 
-bool takes_value(const CLI::Option& option) { return option.get_type_size_max() > 0; }
+bool takes_value(const CLI::Option& option) { return option.get_expected_max() > 0; }
 
 ValueKind value_kind(const CLI::Option& option)
 {

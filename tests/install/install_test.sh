@@ -133,6 +133,7 @@ if [ "$study" = study ]; then
         "diameter_study robust --margin "        "D_Int_Err= Speed_Max_Err= Power_Q_Max_Err="
         "diameter_study tune --free P_Factor,D"  "P_Factor,D_Factor"
         "diameter_study tune --time"             "--time-limit"
+        "diameter_study run --json --pl"         "--plot"
         "diameter_study run --ini $work/menu/"   ""
         "diameter_study run --ini $work/termi"   "$work/terminal"
         "diameter_study compare $work/termi"     "$work/terminal"
