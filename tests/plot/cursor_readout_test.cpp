@@ -283,6 +283,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 "刻度: 1", "噪音:", "写入文件", "错误", "En", "输出变化", "Q", "V"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Percentages are of full scale, 4095 codes. At code 2045 a division by 4096 would show the
+// same digits; at 2992 it shows 73.0 instead of 73.1.
+TEST(CursorReadout, PercentOfACodeIsOfFullScale)
+{
+    for (const bool mode_q : {false, true}) {
+        auto ps = readout_state(mode_q, false);
+        ps->mouseX_G = 904;
+        ps->Mark = 2992;
+        const ReadoutTexts r = cursor_readout(*ps);
+        ASSERT_EQ(r.label16, QStringLiteral("N: 2992"));
+        EXPECT_EQ(r.label3.text.text, mode_q ? QStringLiteral("V, %: 73.1") : QStringLiteral("Q, %: 73.1"));
+        EXPECT_EQ(r.label17.text,
+                  mode_q ? QStringLiteral("V Set, %,: 73.1") : QStringLiteral("Q Set, %,: 73.1"));
+    }
+}
+
 TEST(CursorReadout, SignFormatsTakeOneBlankForNegativeValuesOnly)
 {
     struct SignCase {

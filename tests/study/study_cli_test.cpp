@@ -205,6 +205,10 @@ TEST_F(StudyProgram, CtrlCWritesThePointsDoneMarkedIncomplete)
     EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
     const QByteArray csv = read("part.csv");
     EXPECT_TRUE(csv.contains("\n# incomplete: ")) << csv.left(300).toStdString();
+    // The mark is the last "#" line: the column header follows it, then the rows.
+    const qsizetype mark = csv.indexOf("\n# incomplete: ");
+    const qsizetype after_mark = csv.indexOf('\n', mark + 1) + 1;
+    EXPECT_TRUE(csv.mid(after_mark).startsWith("Marker,")) << csv.left(300).toStdString();
     const int rows = csv_rows(csv, 1).size();
     EXPECT_LT(rows, 400);
     EXPECT_TRUE(run.err.contains("interrupted"));

@@ -369,8 +369,7 @@ std::string save_run_picture(const ProcessState& computed, const std::string& pa
     ps->w2_tmp = size.width();
     ps->h2_tmp = size.height();
     // The cursor where the window's load step puts it: over the operating point.
-    ps->mouseX_G = truncate_to_uint32(size.width() * ps->Marker);
-    ps->mouseY_G = static_cast<uint32_t>(size.height() / 2);
+    place_cursor_at_operating_point(*ps, size.width(), size.height());
     range_scan(*ps);
     const QImage plot = render_plot(*ps);
     QImage image(size, QImage::Format_RGB32);

@@ -81,6 +81,12 @@ const double* set_ramp_values()
     return ramp.data();
 }
 
+void place_cursor_at_operating_point(ProcessState& ps, int32_t width, int32_t height)
+{
+    ps.mouseX_G = truncate_to_uint32(width * ps.Marker);
+    ps.mouseY_G = static_cast<uint32_t>(height / 2);
+}
+
 QImage render_plot(const ProcessState& ps)
 {
     const int32_t w = ps.w2_tmp;

@@ -62,7 +62,7 @@ void MyForm::numericUpDown3_ValueChanged()
 
 void MyForm::showFullScaleOutput(double output_m3_per_h)
 {
-    textBox3->setText(format_number(QStringLiteral("{0:F5}"), output_m3_per_h));
+    textBox3->setText(format_number(fixed_texts().full_scale_output, output_m3_per_h));
 }
 
 void MyForm::checkBox2_CheckedChanged() { apply_flag(process_state(), Show_Err, checkBox2->isChecked()); }
