@@ -55,6 +55,9 @@ for name in http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY; do
 done
 
 base=$cache/bookworm-minbase
+# Clones share the cache: one makes the root while the others wait for it.
+exec 9>"$cache/lock"
+flock 9
 if [ ! -x "$base/usr/bin/apt-get" ]; then
     echo "Making a minimal Debian 12 root with debootstrap (kept in $base)"
     rm -rf "$base.new"
@@ -66,6 +69,7 @@ if [ ! -x "$base/usr/bin/apt-get" ]; then
     rm -rf "$base"
     mv "$base.new" "$base"
 fi
+flock -u 9
 
 # A copy of the root for this run, beside the cache so that the copy stays on one disk.
 work=$(mktemp -d -p "$cache" run.XXXXXX)
