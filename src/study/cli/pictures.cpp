@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <qcustomplot.h>
 
@@ -184,6 +185,14 @@ void ensure_picture_application()
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Without a runtime folder (cron, batch systems) Qt would make one and say so on standard
+    // error; a private one for this run, removed at exit, keeps batch logs to our own messages.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        static QTemporaryDir runtime_dir;
+        if (runtime_dir.isValid()) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_dir.path()));
+        }
     }
     static int argc = 1;
     static char name[] = "diameter_study";
