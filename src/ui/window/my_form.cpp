@@ -10,13 +10,13 @@
 
 #include "model/parameter_edit.h"
 #include "model/pid_controller.h"
-#include "model/process_state.h"
 #include "model/safe_convert.h"
 #include "model/search_node_mesh.h"
-#include "ui/control_look.h"
+#include "ui/window/control_look.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_placement.h"
+#include "ui/window/window_state.h"
 
 namespace {
 constexpr QSize design_client{1264, 681};

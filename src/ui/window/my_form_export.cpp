@@ -3,10 +3,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "model/process_state.h"
 #include "persist/export_file.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/my_form.h"
+#include "ui/window/window_state.h"
 
 namespace {
 std::tm system_local_time()

@@ -2,9 +2,9 @@
 // position and the requests; the next tick draws.
 
 #include "model/derived_values.h"
-#include "model/process_state.h"
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
+#include "ui/window/window_state.h"
 
 namespace {
 constexpr uint32_t largest_zoom = 50;
