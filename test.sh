@@ -42,11 +42,12 @@ trap print_times EXIT
 phase() {
     local name=$1
     shift
-    local begin=$SECONDS
+    local begin=$SECONDS status=0
     echo "== $name"
-    "$@"
+    "$@" || status=$?
     phase_names+=("$name")
     phase_seconds+=($((SECONDS - begin)))
+    [ "$status" -eq 0 ] || { echo "failed: $name" >&2; exit "$status"; }
 }
 
 # The same for a check whose failure is reported at the end but lets the tests run.
@@ -64,8 +65,7 @@ check "format" bash scripts/check_format.sh
 
 # Configures and builds one build folder: build FOLDER CMAKE_OPTIONS...
 build() {
-    cmake -S . -B "$1" -G Ninja -DDC_WERROR=ON "${@:2}" >/dev/null
-    cmake --build "$1" -j "$jobs"
+    cmake -S . -B "$1" -G Ninja -DDC_WERROR=ON "${@:2}" >/dev/null && cmake --build "$1" -j "$jobs"
 }
 run_tests() { ctest --test-dir "$1" --output-on-failure -j "$jobs"; }
 
