@@ -127,6 +127,7 @@ def walk(root, top):
 def resolve_quoted(root, including, name):
     """The project file a quoted include names: from src/, cmake/ (generated), tests/ or beside."""
     for candidate in (f"src/{name}", f"cmake/{name}.in", f"tests/{name}"):
+        candidate = os.path.normpath(candidate)
         if os.path.isfile(os.path.join(root, candidate)):
             return candidate
     beside = os.path.normpath(os.path.join(os.path.dirname(including), name))

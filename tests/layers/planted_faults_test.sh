@@ -26,6 +26,7 @@ check || fail "the unchanged copy fails the check: $(cat "$work/out.log")"
 # name | what is planted (run in the copy) | what the report must say
 cases=(
     "include of a library the row does not name@sed -i '1i #include \"ui/format/number_format.h\"' src/persist/number_text.cpp@src/persist/number_text.cpp:1: #include \"ui/format/number_format.h\": dc_persist may not use dc_format"
+    "include by a path relative to the file@sed -i '1i #include \"../ui/format/number_format.h\"' src/persist/number_text.cpp@src/persist/number_text.cpp:1: #include \"../ui/format/number_format.h\": dc_persist may not use dc_format"
     "include from below: the model on the window@sed -i '1i #include \"ui/window/my_form.h\"' src/model/steady_state.cpp@src/model/steady_state.cpp:1: #include \"ui/window/my_form.h\": dc_model may not use dc_window"
     "include of a Qt module the row does not name@sed -i '1i #include <QWidget>' src/persist/export_text.cpp@src/persist/export_text.cpp:1: #include <QWidget>: dc_persist may not use Qt Widgets"
     "Qt in the plain C++ study@sed -i '1i #include <QString>' src/study/grid.cpp@src/study/grid.cpp:1: #include <QString>: dc_study may not use Qt Core"
