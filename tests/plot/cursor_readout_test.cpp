@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plot_test_support.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "model/process_state.h"
 #include "ui/plot/curve_raster.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 #include "model/safe_convert.h"
 
 namespace {

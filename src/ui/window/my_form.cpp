@@ -13,10 +13,11 @@
 #include "model/process_state.h"
 #include "ui/plot/plot_image.h"
 #include "model/search_node_mesh.h"
-#include "ui/control_look.h"
+#include "ui/window/control_look.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_placement.h"
+#include "ui/window/window_state.h"
 
 namespace {
 constexpr QSize design_client{1264, 681};

@@ -9,11 +9,11 @@
 #include <QTimer>
 
 #include "model/parameter_fields.h"
-#include "ui/control_look.h"
+#include "ui/window/control_look.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 #include "ui/window/plot_surface.h"
 #include "ui/window/raising_button.h"
 #include "ui/window/text_first_check_box.h"

@@ -3,11 +3,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "model/process_state.h"
 #include "persist/export_file.h"
 #include "persist/local_clock.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/my_form.h"
+#include "ui/window/window_state.h"
 
 namespace {
 // A modal box with the text and an OK button only. An empty title would be replaced by

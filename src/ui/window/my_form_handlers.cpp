@@ -6,12 +6,12 @@
 #include <QLineEdit>
 
 #include "model/parameter_edit.h"
-#include "model/process_state.h"
 #include "ui/format/box_texts.h"
 #include "ui/format/number_format.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
+#include "ui/window/window_state.h"
 
 void MyForm::applyBoxValue(DecimalSpinBox* box, Field field)
 {

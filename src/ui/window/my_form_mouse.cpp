@@ -6,6 +6,7 @@
 #include "model/process_state.h"
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
+#include "ui/window/window_state.h"
 
 namespace {
 constexpr int wheel_notch = 120;

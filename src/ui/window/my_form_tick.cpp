@@ -8,6 +8,7 @@
 #include "ui/plot/redraw_pass.h"
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
+#include "ui/window/window_state.h"
 
 void MyForm::timer1_Tick()
 {
