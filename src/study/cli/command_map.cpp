@@ -174,9 +174,9 @@ int map_command(const MapOptions& o)
     }
     if (!complete) {
         std::fprintf(stderr,
-                     "diameter_study map: interrupted; %zu of %zu points written, marked incomplete\n",
-                     results.done_count, points.size());
-        return Exit_Interrupted;
+                     "diameter_study map: stopped by %s; %zu of %zu points written, marked incomplete\n",
+                     interrupting_signal_name().c_str(), results.done_count, points.size());
+        return interrupted_exit_status();
     }
     return 0;
 }

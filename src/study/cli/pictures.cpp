@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <qcustomplot.h>
 
@@ -200,12 +199,12 @@ std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size)
 {
     plot.resize(size);
     if (ends_with(path, ".pdf")) {
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly)) {
-            return "cannot write '" + path + "': " + file.errorString().toStdString();
-        }
+        // Into memory first: the file is then written as every output is, its failures seen.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         {
-            QPdfWriter writer(&file);
+            QPdfWriter writer(&buffer);
             writer.setResolution(72);  // one unit a point: the picture is size.width() x size.height() pt
             writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
             writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -213,10 +212,7 @@ std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size)
             QCPPainter painter(&writer);
             plot.toPainter(&painter, size.width(), size.height());
         }
-        if (!file.commit()) {
-            return "cannot write '" + path + "': " + file.errorString().toStdString();
-        }
-        return {};
+        return write_output_file(path, bytes);
     }
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -349,6 +345,9 @@ std::string picture_format_problem(const std::string& path, bool pdf_too)
 {
     if (ends_with(path, ".png") || (pdf_too && ends_with(path, ".pdf"))) {
         return {};
+    }
+    if (is_stream_output(path)) {
+        return {};  // a pipe or a device, whatever its name, gets PNG
     }
     return "'" + path + "' must end in .png" + (pdf_too ? " or .pdf" : "");
 }
