@@ -174,7 +174,7 @@ int map_command(const MapOptions& o)
     }
     if (!complete) {
         std::fprintf(stderr,
-                     "diameter_study map: stopped by %s; %zu of %zu points written, marked incomplete\n",
+                     "diameter_study map: interrupted by %s; %zu of %zu points written, marked incomplete\n",
                      interrupting_signal_name().c_str(), results.done_count, points.size());
         return interrupted_exit_status();
     }

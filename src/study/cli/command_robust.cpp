@@ -80,7 +80,7 @@ int robust_command(const RobustOptions& o)
     // after a stop is the first plants, the report of a smaller design.
     const bool complete = results.done_count == design.points.size();
     if (results.done_count == 0) {
-        std::fprintf(stderr, "diameter_study robust: stopped by %s before the first plant; nothing written\n",
+        std::fprintf(stderr, "diameter_study robust: interrupted by %s before the first plant; nothing written\n",
                      interrupting_signal_name().c_str());
         return interrupted_exit_status();
     }
@@ -132,7 +132,7 @@ int robust_command(const RobustOptions& o)
     }
     if (!complete) {
         std::fprintf(stderr,
-                     "diameter_study robust: stopped by %s; %zu of %zu plants written, marked incomplete\n",
+                     "diameter_study robust: interrupted by %s; %zu of %zu plants written, marked incomplete\n",
                      interrupting_signal_name().c_str(), results.done_count, design.points.size());
         return interrupted_exit_status();
     }

@@ -59,7 +59,7 @@ std::string interrupting_signal_name()
 
 std::string incomplete_text(size_t done, size_t asked, const std::string& unit)
 {
-    return std::to_string(done) + " of " + std::to_string(asked) + " " + unit + " (stopped by " +
+    return std::to_string(done) + " of " + std::to_string(asked) + " " + unit + " (interrupted by " +
            interrupting_signal_name() + ")";
 }
 

@@ -16,9 +16,9 @@ int interrupted_exit_status();
 // What stopped the study, for its messages: "Ctrl-C", "SIGTERM" or "SIGHUP".
 std::string interrupting_signal_name();
 
-// "300 of 1681 points (stopped by SIGTERM)"
+// "300 of 1681 points (interrupted by SIGTERM)"
 std::string incomplete_text(size_t done, size_t asked, const std::string& unit);
-// "# incomplete: 300 of 1681 points (stopped by SIGTERM)\n"
+// "# incomplete: 300 of 1681 points (interrupted by SIGTERM)\n"
 std::string incomplete_line(size_t done, size_t asked, const std::string& unit);
 
 // The line put into a CSV after its other "#" lines, so that its column header stays the
