@@ -20,6 +20,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -536,6 +537,15 @@ TEST_P(StopSignals, MapRobustAndTuneWriteWhatWasDoneMarkedIncomplete)
         EXPECT_TRUE(robust.out.contains("interrupted by " + name.toUtf8()));
         const QByteArray csv = read_file(dir.filePath("plants.csv"));
         EXPECT_TRUE(csv.contains("\n# incomplete: ")) << csv.left(300).toStdString();
+        // As many plant rows as the mark says were done.
+        const QRegularExpressionMatch done =
+            QRegularExpression("# incomplete: (\\d+) of 2001 plants").match(QString::fromUtf8(csv));
+        ASSERT_TRUE(done.hasMatch());
+        const QList<QByteArray> lines = csv.trimmed().split('\n');
+        const qsizetype rows = std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+            return !line.isEmpty() && line.front() >= '0' && line.front() <= '9';
+        });
+        EXPECT_EQ(rows, done.captured(1).toInt());
     }
     // The tune once without a stop, for how much processor time its scan and its search take.
     const QStringList tune = {"tune",   "--free", "D_Factor",  "--budget", "120",
