@@ -1,12 +1,15 @@
 // map: one independent computation per point of a grid over one or two fields, on every
 // core; CSV and a picture of one metric.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "model/parameter_fields.h"
 #include "study/batch_engine.h"
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
+#include "study/cli/output_file.h"
 #include "study/cli/interrupt.h"
 #include "study/cli/metrics_text.h"
 #include "study/cli/pictures.h"
@@ -45,23 +48,45 @@ int map_command(const MapOptions& o)
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
     const std::vector<size_t> points = shard.indexes(grid.point_count());
     const std::atomic<bool>& interrupted = install_interrupt_flag();
-    PointResults results;
+    // Computed in chunks, each consumed before the next: the metrics of a chunk are all that
+    // is held, so memory stays small and a stop finds nothing large to build or free.
+    constexpr size_t Chunk_Points = 65536;
+    std::string rows;
+    std::vector<double> picture_values(o.plot.empty() ? 0 : grid.point_count(), NAN);
+    std::vector<char> picture_outside(picture_values.size(), 0);
+    size_t done_count = 0;
     {
         BatchEngine engine(o.jobs);
         ProgressBar progress;
-        results = compute_points(
-            engine, *base, points.size(),
-            [&](size_t j) {
-                const std::vector<double> values = grid.point_values(points[j]);
-                std::vector<FieldSetting> settings;
-                for (size_t a = 0; a < values.size(); ++a) {
-                    settings.push_back({grid.axes[a].field, values[a]});
+        for (size_t first = 0; first < points.size() && !interrupted.load(); first += Chunk_Points) {
+            const size_t count = std::min(Chunk_Points, points.size() - first);
+            const PointResults part = compute_points(
+                engine, *base, count,
+                [&](size_t j) {
+                    const std::vector<double> values = grid.point_values(points[first + j]);
+                    std::vector<FieldSetting> settings;
+                    for (size_t a = 0; a < values.size(); ++a) {
+                        settings.push_back({grid.axes[a].field, values[a]});
+                    }
+                    return settings;
+                },
+                &interrupted,
+                [&](size_t done, size_t) { progress.update(done_count + done, points.size()); });
+            for (size_t j = 0; j < count; ++j) {
+                if (part.done[j] == 0) {
+                    continue;
                 }
-                return settings;
-            },
-            &interrupted, [&progress](size_t done, size_t count) { progress.update(done, count); });
+                const size_t point = points[first + j];
+                rows += map_csv_row(grid.point_values(point), part.metrics[j]);
+                if (!picture_values.empty()) {
+                    picture_values[point] = part.metrics[j][metric->metric];
+                    picture_outside[point] = part.metrics[j][Metric::mark_in_range] == 0 ? 1 : 0;
+                }
+            }
+            done_count += part.done_count;
+        }
     }
-    const bool complete = results.done_count == points.size();
+    const bool complete = done_count == points.size();
 
     MapCsvHeader header;
     for (const Axis& axis : grid.axes) {
@@ -74,13 +99,9 @@ int map_command(const MapOptions& o)
     if (!complete) {
         // After the header's "#" lines, so that the column header stays the last of them.
         const size_t column_header = csv.rfind('\n', csv.size() - 2) + 1;
-        csv.insert(column_header, map_csv_incomplete_line(results.done_count, points.size()));
+        csv.insert(column_header, map_csv_incomplete_line(done_count, points.size()));
     }
-    for (size_t j = 0; j < points.size(); ++j) {
-        if (results.done[j] != 0) {
-            csv += map_csv_row(grid.point_values(points[j]), results.metrics[j]);
-        }
-    }
+    csv += rows;
     if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
         return usage_error(Name, problem);
     }
@@ -89,20 +110,14 @@ int map_command(const MapOptions& o)
         MapPicture picture;
         picture.grid = &grid;
         picture.metric = metric->metric;
-        picture.values.assign(grid.point_count(), NAN);
-        picture.outside.assign(grid.point_count(), 0);
-        for (size_t j = 0; j < points.size(); ++j) {
-            if (results.done[j] != 0) {
-                picture.values[points[j]] = results.metrics[j][metric->metric];
-                picture.outside[points[j]] = results.metrics[j][Metric::mark_in_range] == 0 ? 1 : 0;
-            }
-        }
+        picture.values = std::move(picture_values);
+        picture.outside = std::move(picture_outside);
         for (const Axis& axis : grid.axes) {
             picture.base.push_back(field_value(*base, axis.field));
         }
         picture.base_label = o.ini;
         if (!complete) {
-            picture.note = "incomplete: " + std::to_string(results.done_count) + " of " +
+            picture.note = "incomplete: " + std::to_string(done_count) + " of " +
                            std::to_string(points.size()) + " points";
         }
         ensure_picture_application();
@@ -112,9 +127,9 @@ int map_command(const MapOptions& o)
     }
     if (!complete) {
         std::fprintf(stderr,
-                     "diameter_study map: interrupted; %zu of %zu points written, marked incomplete\n",
-                     results.done_count, points.size());
-        return Exit_Interrupted;
+                     "diameter_study map: interrupted by %s; %zu of %zu points written, marked incomplete\n",
+                     interrupting_signal_name().c_str(), done_count, points.size());
+        return interrupted_exit_status();
     }
     return 0;
 }

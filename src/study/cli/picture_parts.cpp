@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -32,12 +31,12 @@ std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size)
 {
     plot.resize(size);
     if (has_extension(path, ".pdf")) {
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly)) {
-            return "cannot write '" + path + "': " + file.errorString().toStdString();
-        }
+        // Into memory first: the file is then written as every output is, its failures seen.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         {
-            QPdfWriter writer(&file);
+            QPdfWriter writer(&buffer);
             writer.setResolution(72);  // one unit a point: the picture is size.width() x size.height() pt
             writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
             writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -45,10 +44,7 @@ std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size)
             QCPPainter painter(&writer);
             plot.toPainter(&painter, size.width(), size.height());
         }
-        if (!file.commit()) {
-            return "cannot write '" + path + "': " + file.errorString().toStdString();
-        }
-        return {};
+        return write_output_file(path, bytes);
     }
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);

@@ -53,7 +53,8 @@ int cell_of(const Axis& axis, size_t i)
 
 QCPRange range_of(const Axis& axis) { return QCPRange(axis.values.front(), axis.values.back()); }
 
-void draw_heat_map(QCustomPlot& plot, const MapPicture& picture, bool& any_outside, bool& any_undefined)
+void draw_heat_map(QCustomPlot& plot, const MapPicture& picture, QSize size, bool& any_outside,
+                   bool& any_undefined)
 {
     const Axis& x = picture.grid->axes[0];
     const Axis& y = picture.grid->axes[1];
@@ -62,21 +63,37 @@ void draw_heat_map(QCustomPlot& plot, const MapPicture& picture, bool& any_outsi
     plot.xAxis->setLabel(axis_label(x.field));
     plot.yAxis->setLabel(axis_label(y.field));
 
+    // A grid finer than the picture gets at most one cell per pixel, each the grid's point at
+    // its centre: all a picture can show, drawn at the cost of its pixels, not of millions of
+    // points (so that a stopped map is drawn in a moment).
+    const int cells_x = std::min(nx, size.width());
+    const int cells_y = std::min(ny, size.height());
+    const auto point_of = [](const Axis& axis, int cells, int cell) {
+        const int n = static_cast<int>(axis.values.size());
+        const int screen =
+            cells == n ? cell : static_cast<int>((2 * int64_t{cell} + 1) * n / (2 * int64_t{cells}));
+        return static_cast<size_t>(cell_of(axis, static_cast<size_t>(screen)));  // its own inverse
+    };
     auto* map = new QCPColorMap(plot.xAxis, plot.yAxis);
-    map->data()->setSize(nx, ny);
+    map->data()->setSize(cells_x, cells_y);
     map->data()->setRange(range_of(x), range_of(y));
     auto* outside = new QCPColorMap(plot.xAxis, plot.yAxis);
-    outside->data()->setSize(nx, ny);
+    outside->data()->setSize(cells_x, cells_y);
     outside->data()->setRange(range_of(x), range_of(y));
+    for (int cy = 0; cy < cells_y; ++cy) {
+        const size_t iy = point_of(y, cells_y, cy);
+        for (int cx = 0; cx < cells_x; ++cx) {
+            const size_t i = iy * static_cast<size_t>(nx) + point_of(x, cells_x, cx);
+            const double v = picture.values[i];
+            map->data()->setCell(cx, cy, std::isfinite(v) ? v : NAN);
+            outside->data()->setCell(cx, cy, picture.outside[i] != 0 ? 1.0 : NAN);
+        }
+    }
     double low = INFINITY;
     double high = -INFINITY;
     for (size_t i = 0; i < picture.values.size(); ++i) {
-        const int cx = cell_of(x, i % nx);
-        const int cy = cell_of(y, i / nx);
         const double v = picture.values[i];
         const bool is_outside = picture.outside[i] != 0;
-        map->data()->setCell(cx, cy, std::isfinite(v) ? v : NAN);
-        outside->data()->setCell(cx, cy, is_outside ? 1.0 : NAN);
         any_outside = any_outside || is_outside;
         any_undefined = any_undefined || (!is_outside && !std::isfinite(v));
         if (std::isfinite(v) && !is_outside) {
@@ -205,6 +222,9 @@ std::string picture_format_problem(const std::string& path, bool pdf_too)
     if (has_extension(path, ".png") || (pdf_too && has_extension(path, ".pdf"))) {
         return {};
     }
+    if (is_stream_output(path)) {
+        return {};  // a pipe or a device, whatever its name, gets PNG
+    }
     return "'" + path + "' must end in .png" + (pdf_too ? " or .pdf" : "");
 }
 
@@ -279,7 +299,7 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
     bool any_undefined = false;
     const bool two_fields = picture.grid->axes.size() == 2;
     if (two_fields) {
-        draw_heat_map(plot, picture, any_outside, any_undefined);
+        draw_heat_map(plot, picture, size, any_outside, any_undefined);
     } else {
         draw_line_plot(plot, picture, any_outside, any_undefined);
     }
