@@ -28,6 +28,7 @@ CLI::App* add_robust_command(CLI::App& app, RobustOptions& o)
                      "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set P_Factor=35")
         ->allow_extra_args(false);
     add_design_options(*robust, o.design, "");
+    add_response_options(*robust, o.response);
     robust->add_flag("--json", o.json, "Print the summary as JSON instead of a table");
     robust->add_option("--csv", o.csv,
                        "Write every plant: its number, the three deviations, then every metric\n"
@@ -49,6 +50,11 @@ int robust_command(const RobustOptions& o)
     if (const auto* problem = std::get_if<std::string>(&request)) {
         return usage_error(Name, *problem);
     }
+    auto response = response_request(o.response);
+    if (const auto* problem = std::get_if<std::string>(&response)) {
+        return usage_error(Name, *problem);
+    }
+    const MetricOptions& metric_options = std::get<MetricOptions>(response);
     if (std::string problem = size_option_problem(o.size); !problem.empty()) {
         return usage_error(Name, problem);
     }
@@ -73,8 +79,9 @@ int robust_command(const RobustOptions& o)
     {
         BatchEngine engine(o.jobs);
         ProgressBar progress;
-        results = compute_design(engine, *base, design, &interrupted,
-                                 [&progress](size_t done, size_t count) { progress.update(done, count); });
+        results = compute_design(
+            engine, *base, design, &interrupted,
+            [&progress](size_t done, size_t count) { progress.update(done, count); }, metric_options);
     }
     if (results.done_count < design.points.size()) {
         std::fprintf(stderr, "diameter_study robust: interrupted after %zu of %zu plants; nothing written\n",
@@ -85,6 +92,7 @@ int robust_command(const RobustOptions& o)
     RobustReport report;
     report.label = o.ini;
     report.description = design_description(*base, options, design);
+    report.response = response_options_text(metric_options, base->D_Ext);
     report.base = base.get();
     report.design = &design;
     report.metrics = std::move(results.metrics);

@@ -60,6 +60,7 @@ struct RobustOptions {
     std::string ini = "sys.ini";
     std::vector<std::string> sets;
     DesignArguments design;
+    ResponseArguments response;
     bool json = false;
     std::string csv;
     std::string plot;
@@ -73,11 +74,19 @@ int robust_command(const RobustOptions& options);
 struct TuneCommandOptions {
     std::string ini = "sys.ini";
     std::vector<std::string> sets;
-    std::vector<std::string> free = {"P_Factor", "I_Factor", "D_Factor"};
+    std::vector<std::string> free;  // empty: all three, or those of --structure
+    std::string structure;          // "": PID unless --free says otherwise
     DesignArguments design;
+    ResponseArguments response;
+    std::string offset_tol;     // "": one code step at each plant
+    std::string settle;         // "": Default_Settle_Steps
+    std::string max_overshoot;  // "": none
+    std::string rank_by = "stable_width";
     std::string budget;
     double time_limit = 0;
     std::string ini_out;
+    bool json = false;
+    std::string csv;
     std::string plot;
     std::string size = "1200x900";
     unsigned jobs = 0;

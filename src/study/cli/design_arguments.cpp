@@ -1,6 +1,7 @@
 #include "study/cli/design_arguments.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "model/parameter_fields.h"
 #include "study/field_values.h"
@@ -126,4 +127,63 @@ std::string design_description(const ProcessState& base, const DesignOptions& re
     }
     return "the nominal plant and " + others + " plants drawn (seed " + std::to_string(request.seed) +
            ") within " + margins;
+}
+
+void add_response_options(CLI::App& command, ResponseArguments& a)
+{
+    command
+        .add_option("--band", a.band,
+                    "The settling band: settling_step counts from the step after which the time response "
+                    "stays within this percentage of D_Ext either side (default 1)\n  e.g. --band 0.5")
+        ->type_name("PCT");
+    command
+        .add_option("--noise-tol", a.noise_tol,
+                    "The quiet range (quiet_begin, quiet_end, quiet_width) holds the set indexes around Mark "
+                    "whose peak-to-peak oscillation is at most this many mm (default: the band's whole "
+                    "width, 2 x band % of D_Ext)\n  e.g. --noise-tol 0.01")
+        ->type_name("MM");
+}
+
+std::optional<double> parse_decimal(const std::string& text)
+{
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::variant<MetricOptions, std::string> response_request(const ResponseArguments& a)
+{
+    MetricOptions options;
+    if (!a.band.empty()) {
+        const std::optional<double> band = parse_decimal(a.band);
+        if (!band || !(*band > 0 && *band <= 100)) {
+            return "--band " + a.band +
+                   ": expected a percentage of D_Ext above 0 and at most 100, e.g. --band 0.5";
+        }
+        options.band_percent = *band;
+    }
+    if (!a.noise_tol.empty()) {
+        const std::optional<double> tolerance = parse_decimal(a.noise_tol);
+        if (!tolerance || !(*tolerance >= 0 && std::isfinite(*tolerance))) {
+            return "--noise-tol " + a.noise_tol + ": expected 0 or more mm, e.g. --noise-tol 0.01";
+        }
+        options.noise_tolerance = *tolerance;
+    }
+    return options;
+}
+
+std::string response_options_text(const MetricOptions& options, double D_Ext)
+{
+    const auto number = [](double v) {
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+        return std::string(text, written.ptr);
+    };
+    return "band +-" + number(options.band_percent) + "% of D_Ext (" +
+           number(D_Ext * (options.band_percent / 100)) + " mm); quiet range: oscillation up to " +
+           number(noise_tolerance_of(options, D_Ext)) + " mm" +
+           (std::isnan(options.noise_tolerance) ? " (the band's width)" : "");
 }

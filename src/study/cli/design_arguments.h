@@ -1,15 +1,17 @@
 #pragma once
 // The robustness design on the command line, shared by robust and tune: --margin, --corners,
-// --samples and --seed.
+// --samples and --seed; and the metrics' own choices, --band and --noise-tol.
 
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "model/process_state.h"
+#include "study/metrics.h"
 #include "study/tune/robust_design.h"
 
 struct DesignArguments {
@@ -38,3 +40,21 @@ std::variant<RobustDesign, std::string> design_around(const ProcessState& base, 
 // The design in words: "the nominal plant and the 8 corners of D_Int_Err 2+-2, ...".
 std::string design_description(const ProcessState& base, const DesignOptions& request,
                                const RobustDesign& design);
+
+struct ResponseArguments {
+    std::string band;       // "": the default band
+    std::string noise_tol;  // "": the default tolerance
+};
+
+// Adds --band and --noise-tol to `command`.
+void add_response_options(CLI::App& command, ResponseArguments& arguments);
+
+// The metric options the arguments ask for; the message names the option.
+std::variant<MetricOptions, std::string> response_request(const ResponseArguments& arguments);
+
+// A decimal number in the whole of `text` ("." as the point), else nothing.
+std::optional<double> parse_decimal(const std::string& text);
+
+// One line on the band and the noise tolerance for the reports: "band +-1% of D_Ext (0.036 mm);
+// quiet range: oscillation up to 0.072 mm".
+std::string response_options_text(const MetricOptions& options, double D_Ext);

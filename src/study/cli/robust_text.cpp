@@ -29,9 +29,10 @@ double plant_value(const RobustReport& report, size_t index, Field field)
 std::string robust_table(const RobustReport& report)
 {
     std::string text = "robust: " + report.label + " over " + std::to_string(report.design->points.size()) +
-                       " plants: " + report.description + "\n";
+                       " plants: " + report.description + "\n" +
+                       (report.response.empty() ? "" : report.response + "\n");
     std::vector<std::vector<std::string>> rows = {
-        {"metric", "nominal", "worst", "worst at", "p5", "p50", "p95", "unit"}};
+        {"metric", "nominal", "worst", "worst at", "plants at worst", "p5", "p50", "p95", "unit"}};
     std::set<size_t> worst_plants;
     for (const MetricInfo& info : metric_table()) {
         const MetricSummary& s = report.summaries[static_cast<int>(info.metric)];
@@ -43,8 +44,9 @@ std::string robust_table(const RobustReport& report)
                 return m[info.metric] == s.worst || (std::isnan(m[info.metric]) && std::isnan(s.worst));
             });
         const std::string worst_at = !has_worst ? "-" : all_alike ? "all" : plant_name(*s.worst_index);
-        rows.push_back({info.name, value(s.nominal), has_worst ? value(s.worst) : "-", worst_at, value(s.p5),
-                        value(s.p50), value(s.p95), info.unit});
+        rows.push_back({info.name, value(s.nominal), has_worst ? value(s.worst) : "-", worst_at,
+                        has_worst ? std::to_string(s.worst_count) : "-", value(s.p5), value(s.p50),
+                        value(s.p95), info.unit});
         if (has_worst && !all_alike) {
             worst_plants.insert(*s.worst_index);
         }
@@ -72,12 +74,13 @@ std::string robust_json(const RobustReport& report)
         }
         text += "}}";
     }
-    text += "]},\n \"metrics\": {";
+    text += "]},\n \"response\": " + json_string(report.response) + ",\n \"metrics\": {";
     for (const MetricInfo& info : metric_table()) {
         const MetricSummary& s = report.summaries[static_cast<int>(info.metric)];
         text += std::string(info.metric == Metric{} ? "\n  " : ",\n  ") + json_string(info.name) +
                 ": {\"nominal\": " + json_number(s.nominal) + ", \"worst\": " + json_number(s.worst) +
                 ", \"worst_plant\": " + (s.worst_index ? std::to_string(*s.worst_index) : "null") +
+                ", \"worst_plants\": " + (s.worst_index ? std::to_string(s.worst_count) : "null") +
                 ", \"p5\": " + json_number(s.p5) + ", \"p50\": " + json_number(s.p50) +
                 ", \"p95\": " + json_number(s.p95) + ", \"undefined\": " + std::to_string(s.undefined_count) +
                 "}";
