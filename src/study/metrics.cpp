@@ -69,7 +69,9 @@ const std::array<MetricInfo, Metric_Count> table = {{
     {M::final_offset, "final_offset", "mm", "final_diameter - D_Ext: the offset the loop keeps", false,
      W::Largest_Magnitude},
     {M::code_step_at_mark, "code_step_at_mark", "mm",
-     "diameter change of one actuator code at the operating point on the simulated plant", false, W::None},
+     "diameter change of one actuator code at the operating point on the simulated plant, at the code the "
+     "time response ends on",
+     false, W::None},
     {M::overshoot, "overshoot", "mm",
      "how far the time response goes past D_Ext to the side away from its first step; 0 if it never does",
      false, W::Highest},
@@ -263,7 +265,11 @@ double code_step_at_mark(const ProcessState& ps)
     if (mark < 0 || mark > Full_Scale) {
         return Undefined;
     }
-    const double code = std::clamp(ps.data_Point_Ky_out[mark], 1.0, Full_Scale - 1.0);
+    // The code the time response ends on: the next one it would apply (a limit cycle steps
+    // between it and a neighbour); the operating point's base code when that is not a number.
+    const double next = applied_code(ps.temp_1_pid);
+    const double code =
+        std::clamp(std::isnan(next) ? ps.data_Point_Ky_out[mark] : next, 1.0, Full_Scale - 1.0);
     const ComputationInputs in = computation_inputs(ps);
     // The set variable of the time response, which the computation leaves in temp_2_pid.
     const double g = ps.temp_2_pid;

@@ -97,8 +97,8 @@ struct QuietRange {
 QuietRange quiet_range(const std::array<double, Full_Scale + 1>& oscillation, int mark, double tolerance);
 
 // The diameter step of one actuator code at the operating point on the simulated plant:
-// |D(c + 1) - D(c)| for the operating point's code c (kept within 1..4094), with the plant
-// values the computation left in `ps`.
+// |D(c + 1) - D(c)| for the code c the time response ends on (kept within 1..4094), with the
+// plant values the computation left in `ps`.
 double code_step_at_mark(const ProcessState& ps);
 
 struct Metrics {
