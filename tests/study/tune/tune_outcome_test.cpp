@@ -17,6 +17,10 @@
 
 namespace {
 
+// Half the default: enough on these sets (the default's result is the same), and the test
+// runs five searches per set.
+constexpr size_t Budget = Default_Tune_Budget / 2;
+
 RobustDesign margins_of_two(const ProcessState& base)
 {
     return design_of(
@@ -87,6 +91,7 @@ struct SetUnderTest {
         if (found == by_seed.end()) {
             TuneOptions options;
             options.seed = seed;
+            options.budget = Budget;
             auto r = tune_gains(*base, design, options, remembering.evaluator());
             EXPECT_TRUE(std::holds_alternative<TuneResult>(r));
             found = by_seed.emplace(seed, std::get<TuneResult>(std::move(r))).first;
@@ -95,44 +100,9 @@ struct SetUnderTest {
     }
 };
 
-SetUnderTest& set_under_test(bool mode_q)
+// The best of a fixed coarse log grid over the three gains, by the rule.
+CandidateScore coarse_grid_best(SetUnderTest& set)
 {
-    static SetUnderTest v(false);
-    static SetUnderTest q(true);
-    return mode_q ? q : v;
-}
-
-class TuneOutcome : public testing::TestWithParam<bool> {
-protected:
-    void SetUp() override
-    {
-#ifdef DC_TUNE_FEW_CASES
-        GTEST_SKIP() << "whole searches on the model: in the optimised build only";
-#endif
-    }
-};
-
-TEST_P(TuneOutcome, TheTunedSettingIsAcceptableAtEveryPlantAndAsWideAsTheStart)
-{
-    SetUnderTest& set = set_under_test(GetParam());
-    const TuneResult& r = set.tuned(Default_Tune_Seed);
-    ASSERT_TRUE(r.no_hope.empty()) << r.no_hope;
-    const CandidateScore& start = r.candidates[0].score;
-    const CandidateScore& best = r.candidates[r.best].score;
-    EXPECT_TRUE(best.acceptable);
-    EXPECT_EQ(best.offset_misses, 0);
-    EXPECT_EQ(best.settling_misses, 0);
-    EXPECT_EQ(best.outside_points, 0);
-    EXPECT_EQ(best.saturated_points, 0);
-    EXPECT_LE(best.worst_settling, Default_Settle_Steps);
-    EXPECT_GE(best.worst_width, start.worst_width);
-    EXPECT_FALSE(ranks_before(start, best));
-}
-
-TEST_P(TuneOutcome, TheSearchBeatsACoarseLogGrid)
-{
-    SetUnderTest& set = set_under_test(GetParam());
-    const TuneResult& r = set.tuned(Default_Tune_Seed);
     const double levels[] = {0, 3, 10, 30, 100, 300, 999};
     std::vector<std::vector<FieldSetting>> grid;
     for (const double P : levels) {
@@ -162,25 +132,45 @@ TEST_P(TuneOutcome, TheSearchBeatsACoarseLogGrid)
         scores.push_back(score_candidate(std::span<const Metrics>(metrics).subspan(g * plants, plants),
                                          grid[g][0].value, grid[g][1].value, requirements));
     }
-    const CandidateScore& grid_best = scores[choose_best(scores)];
-    EXPECT_FALSE(ranks_before(grid_best, r.candidates[r.best].score))
-        << "grid width " << grid_best.worst_width << ", search width "
-        << r.candidates[r.best].score.worst_width;
+    return scores[choose_best(scores)];
 }
 
-TEST_P(TuneOutcome, SeedsOneToFiveAgreeWithinOneCode)
+class TuneOutcome : public testing::TestWithParam<bool> {};
+
+// One test per set, so that the searches of the five seeds and the grid share their
+// computations in one process.
+TEST_P(TuneOutcome, AcceptableEverywhereAsWideAsTheStartBeatsACoarseGridAndAgreesOverSeeds)
 {
-    SetUnderTest& set = set_under_test(GetParam());
+#ifdef DC_TUNE_FEW_CASES
+    GTEST_SKIP() << "whole searches on the model: in the optimised build only";
+#endif
+    SetUnderTest set(GetParam());
     double narrowest = INFINITY;
     double widest = 0;
     for (uint64_t seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
         const TuneResult& r = set.tuned(seed);
+        ASSERT_TRUE(r.no_hope.empty()) << r.no_hope;
+        const CandidateScore& start = r.candidates[0].score;
         const CandidateScore& best = r.candidates[r.best].score;
-        EXPECT_TRUE(best.acceptable) << "seed " << seed;
+        EXPECT_TRUE(best.acceptable);
+        EXPECT_EQ(best.offset_misses, 0);
+        EXPECT_EQ(best.settling_misses, 0);
+        EXPECT_EQ(best.outside_points, 0);
+        EXPECT_EQ(best.saturated_points, 0);
+        EXPECT_LE(best.worst_settling, Default_Settle_Steps);
+        EXPECT_GE(best.worst_width, start.worst_width);
+        EXPECT_FALSE(ranks_before(start, best));
         narrowest = std::min(narrowest, best.worst_width);
         widest = std::max(widest, best.worst_width);
     }
     EXPECT_LE(widest - narrowest, 1);
+
+    const TuneResult& first = set.tuned(1);
+    const CandidateScore grid_best = coarse_grid_best(set);
+    EXPECT_FALSE(ranks_before(grid_best, first.candidates[first.best].score))
+        << "grid width " << grid_best.worst_width << ", search width "
+        << first.candidates[first.best].score.worst_width;
 }
 
 INSTANTIATE_TEST_SUITE_P(BenchmarkSets, TuneOutcome, testing::Values(false, true),
