@@ -10,11 +10,13 @@
 //    two fifths of the budget allow, in one batch; the same on every run;
 // 3. samples: about a twelfth of the budget drawn with the seed (log-uniform per gain, 0 for
 //    a twentieth of each axis), in one batch, so that another seed looks between the levels;
-// 4. refinement on whole numbers: a pattern search from the three best settings so far, each
-//    trying its neighbours (one gain, or two together, up and down by a factor that starts at
-//    about half a scan level and shrinks to steps of 1 whenever no neighbour is better), the
-//    neighbours of all three in one batch; a start that no step of 1 improves makes room for
-//    the next best setting of stages 1 to 3, while the budget lasts.
+// 4. refinement on whole numbers: a pattern search from the best settings so far (three, or
+//    one per 150 settings of budget left when that is fewer), each trying its neighbours (one
+//    gain, or two together, up and down by a factor that starts at about half a scan level
+//    and shrinks to steps of 1 whenever no neighbour is better) and its last improving step
+//    once and twice again; the tries of all in one batch, more starts joining while a batch
+//    would hold fewer than 16 new settings; a start that no step of 1 improves makes room
+//    for the next best setting of stages 1 to 3, while the budget lasts.
 // NLopt's optimisers ask for one setting at a time, which leaves all but a plant's worth of
 // cores idle, and on whole-number gains a step function gives them nothing to follow; the
 // batched pattern search does both jobs.
