@@ -2,16 +2,19 @@
 // three plant deviations (corners design: 9 computations per setting), on the batch engine
 // with a worker per processor: the time of one setting alone (its 9 computations side by
 // side), and a whole search with the default budget: wall time, settings per second, core
-// use (processor time / (wall time x workers), at least 0.8 on an idle machine), and the
-// tuned figures beside the start's, with the front (on standard error).
+// use (processor time / (wall time x workers), at least 0.8 on an idle machine), the fill
+// that the batches allow (the same, with computations of equal length, whatever else runs),
+// and the tuned figures beside the start's, with the front (on standard error).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <string>
 #include <memory>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "support/model_sets.h"
 #include "study/tune/batch_evaluator.h"
@@ -89,6 +92,21 @@ void BM_Tune(benchmark::State& state)
     state.counters["settings_per_s"] = settings / seconds;
     // 1: every worker busy all the time; below 0.8 on an idle machine the batches are too small.
     state.counters["core_use"] = cpu_seconds / (seconds * engine.workers());
+    // What the batches allow at most, were every computation equally long: a batch of n
+    // computations keeps W workers busy n / (W * ceil(n / W)) of its time. Unlike core_use it
+    // does not depend on what else the machine runs.
+    std::vector<size_t> per_batch(result.batches, 0);
+    for (const TuneCandidate& c : result.candidates) {
+        per_batch[c.batch] += design.points.size();
+    }
+    double busy = 0;
+    double slots = 0;
+    const double workers = engine.workers();
+    for (const size_t n : per_batch) {
+        busy += static_cast<double>(n);
+        slots += workers * std::ceil(static_cast<double>(n) / workers);
+    }
+    state.counters["batch_fill"] = busy / slots;
     state.counters["settings"] = settings;
     state.counters["batches"] = static_cast<double>(result.batches);
     state.counters["start_width"] = start.score.worst_width;
