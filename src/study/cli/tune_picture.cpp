@@ -181,6 +181,55 @@ void draw_responses(QCustomPlot& plot, QCPAxisRect* rect, const TunePicture& pic
     }
 }
 
+// The last steps of both responses around D_Ext, at the scale of the offset tolerance: what
+// the loop holds in the end, which the transient's scale cannot show.
+void draw_end(QCustomPlot& plot, QCPAxisRect* rect, const TunePicture& picture)
+{
+    constexpr int Last_Steps = 100;
+    QCPAxis* steps_axis = rect->axis(QCPAxis::atBottom);
+    QCPAxis* diameter_axis = rect->axis(QCPAxis::atLeft);
+    const TuneRequirements& req = picture.requirements;
+    const ProcessState& nominal = *picture.tuned.state;
+    const double target = nominal.D_Ext;
+    const double tolerance = std::isnan(req.offset_tolerance)
+                                 ? compute_metrics(nominal, req.metrics)[Metric::code_step_at_mark]
+                                 : req.offset_tolerance;
+    const double first = Full_Scale - Last_Steps + 1;
+    const auto line = [&](double value, const QPen& pen) {
+        QCPGraph* g = plot.addGraph(steps_axis, diameter_axis);
+        g->setData(QVector<double>{first, double{Full_Scale}}, QVector<double>{value, value});
+        g->setPen(pen);
+        g->removeFromLegend();
+    };
+    line(target + tolerance, QPen(Tolerance_Colour, 1, Qt::DashLine));
+    line(target - tolerance, QPen(Tolerance_Colour, 1, Qt::DashLine));
+    line(target, QPen(Target_Colour, 1.2));
+    double reach = 1.5 * tolerance;
+    const ComparedState* sides[] = {&picture.start, &picture.tuned};
+    for (size_t f = 0; f < 2; ++f) {
+        const ProcessState& ps = *sides[f]->state;
+        QCPGraph* response = plot.addGraph(steps_axis, diameter_axis);
+        response->setPen(QPen(series_colour(f), 1.5));
+        response->setLineStyle(QCPGraph::lsStepLeft);
+        response->removeFromLegend();
+        QVector<double> x, d;
+        for (int i = static_cast<int>(first); i <= Full_Scale; ++i) {
+            const double v = ps.data_Point_Kz_out[i];
+            x.push_back(i);
+            d.push_back(std::isfinite(v) ? v : NAN);
+            if (std::isfinite(v)) {
+                reach = std::max(reach, 1.15 * std::fabs(v - target));
+            }
+        }
+        response->setData(x, d, true);
+    }
+    diameter_axis->setRange(target - reach, target + reach);
+    diameter_axis->setLabel(QStringLiteral("end [mm]"));
+    steps_axis->setRange(first - 0.5, Full_Scale + 0.5);
+    steps_axis->setLabel(
+        QStringLiteral("the last %1 steps, at the scale of the offset tolerance").arg(Last_Steps));
+}
+
 QString settling_text(double steps)
 {
     return std::isinf(steps) ? QStringLiteral("never") : QString::number(steps);
@@ -193,12 +242,15 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
     QCustomPlot plot;
     QCPAxisRect* top = plot.axisRect();
     QCPAxisRect* bottom = add_panel_below(plot, top, 2);  // row 1: the course's legend
+    QCPAxisRect* end = add_panel_below(plot, bottom, 3);
+    plot.plotLayout()->setRowStretchFactor(3, 0.45);
 
     draw_course(plot, top, *picture.result);
     auto* responses_legend = new QCPLegend;
     bottom->insetLayout()->addElement(responses_legend, Qt::AlignTop | Qt::AlignRight);
     responses_legend->setLayer(QStringLiteral("legend"));
     draw_responses(plot, bottom, picture, responses_legend);
+    draw_end(plot, end, picture);
     // The course's legend in a row of its own under its panel, clear of the points.
     legend_in_row(plot, top, 1);
 
