@@ -9,7 +9,6 @@
 #include "study/cli/commands.h"
 #include "study/cli/interrupt.h"
 #include "study/cli/metrics_text.h"
-#include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
 #include "study/cli/progress.h"
 #include "study/grid.h"
@@ -20,51 +19,14 @@ namespace {
 const std::string Name = "map";
 }
 
-CLI::App* add_map_command(CLI::App& app, MapOptions& o)
-{
-    CLI::App* map = app.add_subcommand("map",
-                                       "A grid over one or two fields, one independent computation per point "
-                                       "on every core: CSV of every metric and a picture of one");
-    map->add_option("--ini", o.ini, "Settings file of the base state (default sys.ini; never written)");
-    map->add_option("--set", o.sets,
-                    "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set D_Factor=5")
-        ->allow_extra_args(false);
-    map->add_option("--x", o.x,
-                    "First field and its values FIELD=start:stop:count, both ends included\n"
-                    "  e.g. --x P_Factor=0:200:41")
-        ->required();
-    map->add_option("--y", o.y,
-                    "Second field, the same form; without it the map is a line\n"
-                    "  e.g. --y I_Factor=0:1000:41");
-    map->add_option("--csv", o.csv,
-                    "Write the CSV here (default: standard output): one row per point, the fields, "
-                    "then every metric\n  e.g. --csv map.csv");
-    map->add_option("--plot", o.plot,
-                    "Save a heat map (two fields) or a line plot (one field) of --metric, "
-                    "PNG or PDF\n  e.g. --plot map.png");
-    map->add_option("--metric", o.metric,
-                    "Metric of the picture (default stable_width)\n"
-                    "  e.g. --metric noise_at_mark");
-    map->add_option("--size", o.size, "Picture size WxH in pixels (default 1000x800)");
-    map->add_option("--shard", o.shard,
-                    "Compute only every N-th point starting at K (0 <= K < N), for spreading "
-                    "one map over machines; join the CSVs with merge\n  e.g. --shard 0/4");
-    map->add_option("--jobs", o.jobs, "Worker threads (default: every processor)\n  e.g. --jobs 4");
-    return map;
-}
-
 int map_command(const MapOptions& o)
 {
     Grid grid;
-    for (const auto& [option, text] : {std::pair{"--x", &o.x}, {"--y", &o.y}}) {
-        if (text->empty()) {
+    for (const std::string* text : {&o.x, &o.y}) {
+        if (text->empty()) {  // no --y
             continue;
         }
-        auto axis = parse_axis(*text);
-        if (const auto* problem = std::get_if<std::string>(&axis)) {
-            return usage_error(Name, std::string(option) + " " + *problem);
-        }
-        grid.axes.push_back(std::get<Axis>(std::move(axis)));
+        grid.axes.push_back(std::get<Axis>(parse_axis(*text)));
     }
     if (grid.axes.size() == 2 && grid.axes[0].field == grid.axes[1].field) {
         return usage_error(Name, "--y " + o.y + ": the same field as --x; map two different fields");
@@ -73,36 +35,12 @@ int map_command(const MapOptions& o)
         return usage_error(Name, "--x, --y: more than " + std::to_string(Max_Grid_Points) +
                                      " points; use fewer points or shards");
     }
+    if (!o.plot.empty() && !o.shard.empty()) {
+        return usage_error(Name, "--plot: a shard holds only part of the map; draw it with merge --plot");
+    }
     const MetricInfo* metric = find_metric(o.metric);
-    if (metric == nullptr) {
-        return usage_error(Name, "--metric " + o.metric + ": unknown metric; see diameter_study map --help");
-    }
-    Shard shard;
-    if (!o.shard.empty()) {
-        auto parsed = parse_shard(o.shard);
-        if (const auto* problem = std::get_if<std::string>(&parsed)) {
-            return usage_error(Name, "--shard " + *problem);
-        }
-        shard = std::get<Shard>(parsed);
-    }
-    if (std::string problem = check_set_syntax(o.sets); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
-    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
+    const Shard shard = o.shard.empty() ? Shard{} : std::get<Shard>(parse_shard(o.shard));
     const QSize size = *parse_size(o.size);
-    if (std::string problem = output_option_problem("--csv", o.csv); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
-    if (!o.plot.empty()) {
-        if (!o.shard.empty()) {
-            return usage_error(Name, "--plot: a shard holds only part of the map; draw it with merge --plot");
-        }
-        if (std::string problem = picture_option_problem(o.plot, true); !problem.empty()) {
-            return usage_error(Name, problem);
-        }
-    }
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
     const std::vector<size_t> points = shard.indexes(grid.point_count());

@@ -1,7 +1,9 @@
 #include "study/cli/design_arguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "model/parameter_fields.h"
 #include "study/field_values.h"
@@ -15,84 +17,58 @@ const char* const Margin_Form =
 
 }  // namespace
 
-void add_design_options(CLI::App& command, DesignArguments& a, const std::string& seed_use)
+std::string margin_problem(const std::string& margin)
 {
-    command
-        .add_option(
-            "--margin", a.margins,
-            "FIELD=PERCENT_POINTS: the plant deviation FIELD (D_Int_Err, Speed_Max_Err or "
-            "Power_Q_Max_Err) varies by this much either side of its base value, within its box's range; "
-            "repeatable; a deviation without a margin stays fixed\n"
-            "  e.g. --margin D_Int_Err=2 --margin Speed_Max_Err=3")
-        ->allow_extra_args(false)
-        ->type_name("FIELD=VALUE");
-    command.add_flag("--corners", a.corners,
-                     "Design: the nominal plant and every corner of the margins' box (the "
-                     "default; 9 plants with three margins)");
-    command
-        .add_option("--samples", a.samples,
-                    "Design: the nominal plant and N plants drawn uniformly from the "
-                    "margins' box with --seed, instead of the corners\n  e.g. --samples 200")
-        ->type_name("N");
-    command
-        .add_option("--seed", a.seed,
-                    "Seed of the --samples draw" + seed_use +
-                        " (default 1): the same seed gives the same result\n  e.g. --seed 7")
-        ->type_name("S");
+    const size_t equals = margin.find('=');
+    if (equals == std::string::npos) {
+        return "--margin " + margin + ": " + Margin_Form;
+    }
+    const std::string name = margin.substr(0, equals);
+    if (find_field(name) == nullptr) {
+        return "--margin " + margin + ": unknown field '" + name + "'; " + Margin_Form;
+    }
+    if (!parse_decimal(std::string_view(margin).substr(equals + 1))) {
+        return "--margin " + margin + ": '" + margin.substr(equals + 1) + "' is not a decimal number; " +
+               Margin_Form;
+    }
+    return {};
 }
 
-std::variant<uint64_t, std::string> parse_seed(const std::string& text)
+std::string samples_problem(const std::string& text)
+{
+    size_t samples = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), samples);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || samples < 1 ||
+        samples > Max_Samples) {
+        return "--samples " + text + ": expected a whole number of plants from 1 to " +
+               std::to_string(Max_Samples) + ", e.g. --samples 200";
+    }
+    return {};
+}
+
+std::string seed_problem(const std::string& text)
 {
     uint64_t seed = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
         return "--seed " + text + ": expected a whole number from 0 to 18446744073709551615, e.g. --seed 7";
     }
-    return seed;
+    return {};
 }
 
-std::variant<DesignOptions, std::string> design_request(const DesignArguments& a)
+DesignOptions design_request(const DesignArguments& a)
 {
     DesignOptions request;
     for (const std::string& margin : a.margins) {
         const size_t equals = margin.find('=');
-        if (equals == std::string::npos) {
-            return "--margin " + margin + ": " + Margin_Form;
-        }
-        const std::string name = margin.substr(0, equals);
-        const FieldInfo* field = find_field(name);
-        if (field == nullptr) {
-            return "--margin " + margin + ": unknown field '" + name + "'; " + Margin_Form;
-        }
-        const std::optional<double> value = parse_decimal(std::string_view(margin).substr(equals + 1));
-        if (!value) {
-            return "--margin " + margin + ": '" + margin.substr(equals + 1) + "' is not a decimal number; " +
-                   Margin_Form;
-        }
-        request.margins.push_back({field->field, *value});
+        request.margins.push_back({find_field(margin.substr(0, equals))->field,
+                                   *parse_decimal(std::string_view(margin).substr(equals + 1))});
     }
-    if (a.corners && !a.samples.empty()) {
-        return "--corners, --samples " + a.samples +
-               ": one design or the other, the corners (the default) or samples";
-    }
-    if (!a.samples.empty()) {
-        size_t samples = 0;
-        const auto result = std::from_chars(a.samples.data(), a.samples.data() + a.samples.size(), samples);
-        if (result.ec != std::errc() || result.ptr != a.samples.data() + a.samples.size() || samples < 1 ||
-            samples > Max_Samples) {
-            return "--samples " + a.samples + ": expected a whole number of plants from 1 to " +
-                   std::to_string(Max_Samples) + ", e.g. --samples 200";
-        }
+    if (a.samples > 0) {
         request.kind = DesignKind::Samples;
-        request.samples = samples;
+        request.samples = a.samples;
     }
-    if (!a.seed.empty()) {
-        auto seed = parse_seed(a.seed);
-        if (const auto* problem = std::get_if<std::string>(&seed)) {
-            return *problem;
-        }
-        request.seed = std::get<uint64_t>(seed);
-    }
+    request.seed = a.seed;
     return request;
 }
 
@@ -129,21 +105,6 @@ std::string design_description(const ProcessState& base, const DesignOptions& re
            ") within " + margins;
 }
 
-void add_response_options(CLI::App& command, ResponseArguments& a)
-{
-    command
-        .add_option("--band", a.band,
-                    "The settling band: settling_step counts from the step after which the time response "
-                    "stays within this percentage of D_Ext either side (default 1)\n  e.g. --band 0.5")
-        ->type_name("PCT");
-    command
-        .add_option("--noise-tol", a.noise_tol,
-                    "The quiet range (quiet_begin, quiet_end, quiet_width) holds the set indexes around Mark "
-                    "whose peak-to-peak oscillation is at most this many mm (default: the band's whole "
-                    "width, 2 x band % of D_Ext)\n  e.g. --noise-tol 0.01")
-        ->type_name("MM");
-}
-
 std::optional<double> parse_decimal(const std::string& text)
 {
     double value = 0;
@@ -154,25 +115,151 @@ std::optional<double> parse_decimal(const std::string& text)
     return value;
 }
 
-std::variant<MetricOptions, std::string> response_request(const ResponseArguments& a)
+std::string band_option_problem(const std::string& text)
+{
+    const std::optional<double> band = parse_decimal(text);
+    if (band && !band_problem(*band)) {
+        return {};
+    }
+    return "--band " + text + ": expected a percentage of D_Ext above 0 and at most 100, e.g. --band 0.5";
+}
+
+std::string noise_tol_option_problem(const std::string& text)
+{
+    const std::optional<double> tolerance = parse_decimal(text);
+    if (tolerance && !std::isnan(*tolerance) && !noise_tolerance_problem(*tolerance)) {
+        return {};
+    }
+    return "--noise-tol " + text + ": expected 0 or more mm, e.g. --noise-tol 0.01";
+}
+
+MetricOptions response_request(const ResponseArguments& a)
 {
     MetricOptions options;
     if (!a.band.empty()) {
-        const std::optional<double> band = parse_decimal(a.band);
-        if (!band || !(*band > 0 && *band <= 100)) {
-            return "--band " + a.band +
-                   ": expected a percentage of D_Ext above 0 and at most 100, e.g. --band 0.5";
-        }
-        options.band_percent = *band;
+        options.band_percent = *parse_decimal(a.band);
     }
     if (!a.noise_tol.empty()) {
-        const std::optional<double> tolerance = parse_decimal(a.noise_tol);
-        if (!tolerance || !(*tolerance >= 0 && std::isfinite(*tolerance))) {
-            return "--noise-tol " + a.noise_tol + ": expected 0 or more mm, e.g. --noise-tol 0.01";
-        }
-        options.noise_tolerance = *tolerance;
+        options.noise_tolerance = *parse_decimal(a.noise_tol);
     }
     return options;
+}
+
+namespace {
+
+// A limit in mm or steps, or "none" (infinity) where `none_allowed`; the message names the
+// option.
+std::variant<double, std::string> limit_value(const char* option, const std::string& text, bool none_allowed,
+                                              std::optional<std::string> (*problem)(double),
+                                              const char* example)
+{
+    if (none_allowed && text == "none") {
+        return std::numeric_limits<double>::infinity();
+    }
+    const std::optional<double> value = parse_decimal(text);
+    if (!value || std::isnan(*value)) {
+        return std::string(option) + " " + text + ": expected a number" + (none_allowed ? " or none" : "") +
+               ", e.g. " + option + " " + example;
+    }
+    if (auto p = problem(*value)) {
+        return std::string(option) + " " + text + ": " + *p;
+    }
+    return *value;
+}
+
+std::string message_of(const std::variant<double, std::string>& value)
+{
+    const auto* message = std::get_if<std::string>(&value);
+    return message == nullptr ? std::string() : *message;
+}
+
+std::variant<double, std::string> offset_tol_value(const std::string& text)
+{
+    return limit_value("--offset-tol", text, false, &offset_tolerance_problem, "0.001");
+}
+std::variant<double, std::string> settle_value(const std::string& text)
+{
+    return limit_value("--settle", text, true, &settle_problem, "100");
+}
+std::variant<double, std::string> max_overshoot_value(const std::string& text)
+{
+    return limit_value("--max-overshoot", text, true, &max_overshoot_problem, "0.01");
+}
+
+struct StructureName {
+    const char* name;
+    std::vector<Field> free;
+};
+
+const StructureName Structures[] = {
+    {"PID", {Field::P_Factor, Field::I_Factor, Field::D_Factor}},
+    {"PI", {Field::P_Factor, Field::I_Factor}},
+    {"PD", {Field::P_Factor, Field::D_Factor}},
+    {"P", {Field::P_Factor}},
+    {"I", {Field::I_Factor}},
+};
+
+}  // namespace
+
+std::string offset_tol_option_problem(const std::string& text) { return message_of(offset_tol_value(text)); }
+std::string settle_option_problem(const std::string& text) { return message_of(settle_value(text)); }
+std::string max_overshoot_option_problem(const std::string& text)
+{
+    return message_of(max_overshoot_value(text));
+}
+
+std::string rank_by_option_problem(const std::string& name)
+{
+    const MetricInfo* rank = find_metric(name);
+    if (rank != nullptr && !rank_by_problem(rank->metric)) {
+        return {};
+    }
+    return "--rank-by " + name + ": expected stable_width or quiet_width";
+}
+
+std::string structure_option_problem(const std::string& text)
+{
+    for (const StructureName& s : Structures) {
+        if (text == s.name) {
+            return {};
+        }
+    }
+    return "--structure " + text +
+           ": expected PID, PI, I, PD or P (the gains the search may change; the others are set to 0), e.g. "
+           "--structure PI";
+}
+
+TuneRequirements requirements_request(const RequirementArguments& a, const ResponseArguments& response)
+{
+    TuneRequirements r;
+    r.metrics = response_request(response);
+    if (!a.offset_tol.empty()) {
+        r.offset_tolerance = std::get<double>(offset_tol_value(a.offset_tol));
+    }
+    if (!a.settle.empty()) {
+        r.settle_steps = std::get<double>(settle_value(a.settle));
+    }
+    if (!a.max_overshoot.empty()) {
+        r.max_overshoot = std::get<double>(max_overshoot_value(a.max_overshoot));
+    }
+    r.rank_by = find_metric(a.rank_by)->metric;
+    return r;
+}
+
+Structure structure_request(const std::string& text)
+{
+    Structure result;
+    for (const StructureName& s : Structures) {
+        if (text == s.name) {
+            result.free = s.free;
+        }
+    }
+    for (const Field g : {Field::P_Factor, Field::I_Factor, Field::D_Factor}) {
+        if (std::find(result.free.begin(), result.free.end(), g) == result.free.end()) {
+            result.zeroed.push_back({g, 0});
+        }
+    }
+    return result;
 }
 
 std::string response_options_text(const MetricOptions& options, double D_Ext)

@@ -1,8 +1,8 @@
 #pragma once
 // The robustness design on the command line, shared by robust and tune: --margin, --corners,
-// --samples and --seed; and the metrics' own choices, --band and --noise-tol.
-
-#include <CLI/CLI.hpp>
+// --samples and --seed, and the metrics' own choices, --band and --noise-tol, each value
+// checked on its own by the *_problem functions as the command line is parsed; then tune's
+// requirements.
 
 #include <cstdint>
 #include <optional>
@@ -12,27 +12,25 @@
 
 #include "model/process_state.h"
 #include "study/metrics.h"
+#include "study/tune/tune_objective.h"
 #include "study/tune/robust_design.h"
 
 struct DesignArguments {
     std::vector<std::string> margins;  // FIELD=PERCENT_POINTS
-    bool corners = false;
-    std::string samples;  // "": the corners design
-    std::string seed;     // "": the default seed
+    bool corners = false;              // the default design; excludes --samples
+    size_t samples = 0;                // 0: the corners design
+    uint64_t seed = 0;
 };
 
 inline constexpr size_t Max_Samples = 100000;
 
-// Adds the four options to `command`; `seed_use` completes the help of --seed.
-void add_design_options(CLI::App& command, DesignArguments& arguments, const std::string& seed_use);
+// One --margin, --samples or --seed value: "" or the message, which names the option.
+std::string margin_problem(const std::string& margin);
+std::string samples_problem(const std::string& samples);
+std::string seed_problem(const std::string& seed);
 
-// --seed: a whole number from 0 to 2^64 - 1, or the message naming the option.
-std::variant<uint64_t, std::string> parse_seed(const std::string& text);
-
-// What the arguments ask for, checked as far as that does not depend on the base state (the
-// form FIELD=VALUE, a known field, a decimal number, the number of samples, the seed); the
-// message names the option.
-std::variant<DesignOptions, std::string> design_request(const DesignArguments& arguments);
+// What the arguments ask for (each value checked beforehand).
+DesignOptions design_request(const DesignArguments& arguments);
 
 // The design around `base`; the message names the option.
 std::variant<RobustDesign, std::string> design_around(const ProcessState& base, const DesignOptions& request);
@@ -46,11 +44,12 @@ struct ResponseArguments {
     std::string noise_tol;  // "": the default tolerance
 };
 
-// Adds --band and --noise-tol to `command`.
-void add_response_options(CLI::App& command, ResponseArguments& arguments);
+// One --band or --noise-tol value: "" or the message, which names the option.
+std::string band_option_problem(const std::string& band);
+std::string noise_tol_option_problem(const std::string& tolerance);
 
-// The metric options the arguments ask for; the message names the option.
-std::variant<MetricOptions, std::string> response_request(const ResponseArguments& arguments);
+// The metric options the arguments ask for (each value checked beforehand).
+MetricOptions response_request(const ResponseArguments& arguments);
 
 // A decimal number in the whole of `text` ("." as the point), else nothing.
 std::optional<double> parse_decimal(const std::string& text);
@@ -58,3 +57,30 @@ std::optional<double> parse_decimal(const std::string& text);
 // One line on the band and the noise tolerance for the reports: "band +-1% of D_Ext (0.036 mm);
 // quiet range: oscillation up to 0.072 mm".
 std::string response_options_text(const MetricOptions& options, double D_Ext);
+
+// tune's requirements and the controller's structure.
+struct RequirementArguments {
+    std::string offset_tol;     // "": one code step at each plant
+    std::string settle;         // "": Default_Settle_Steps; "none": no limit
+    std::string max_overshoot;  // "": none
+    std::string rank_by;        // a metric's name
+};
+
+// One --offset-tol, --settle, --max-overshoot, --rank-by or --structure value: "" or the
+// message, which names the option.
+std::string offset_tol_option_problem(const std::string& text);
+std::string settle_option_problem(const std::string& text);
+std::string max_overshoot_option_problem(const std::string& text);
+std::string rank_by_option_problem(const std::string& name);
+std::string structure_option_problem(const std::string& text);
+
+// What the arguments ask for (each value checked beforehand).
+TuneRequirements requirements_request(const RequirementArguments& arguments,
+                                      const ResponseArguments& response);
+
+// --structure: the free gains, and the others set to 0.
+struct Structure {
+    std::vector<Field> free;
+    std::vector<FieldSetting> zeroed;
+};
+Structure structure_request(const std::string& text);

@@ -48,7 +48,7 @@
 inline constexpr uint64_t Default_Tune_Seed = 1;
 // The largest gain the settings file loads (its load clamps a gain to 999 where the boxes of
 // P_Factor and I_Factor go up to 4999): a tuned gain always comes back from its file.
-inline constexpr double Gain_File_Maximum = 999;
+inline constexpr double Gain_File_Maximum = Gain_Load_Maximum;
 // Settings evaluated by default, see bench/tune_bench.cpp for the time it takes.
 inline constexpr size_t Default_Tune_Budget = 900;
 // The settling limits of the front (steps; infinity: none).
