@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fit_support.h"
+#include "support/gauge_record.h"
 #include "study/fit/export_record.h"
 #include "study/fit/response_file.h"
 #include "support/model_sets.h"
