@@ -134,28 +134,46 @@ std::vector<double> profile_values(double lower, double upper, double step)
     return values;
 }
 
-FitProfile compute_profile(BatchEngine& engine, SearchShared& shared, const SearchSpace& fitted, size_t i,
-                           const std::vector<double>& values, const Deviations& best, const Quadratic& around,
-                           const std::vector<size_t>& analysed, size_t& evaluations)
+std::vector<FitProfile> compute_profiles(BatchEngine& engine, SearchShared& shared, const SearchSpace& fitted,
+                                         const std::vector<ProfileRequest>& requests, const Deviations& best,
+                                         const Quadratic& around, const std::vector<size_t>& analysed,
+                                         size_t& evaluations)
 {
-    FitProfile profile;
-    profile.field = Deviation_Fields[i];
-    profile.values = values;
-    SearchSpace others = fitted;
-    others.moved.erase(std::remove(others.moved.begin(), others.moved.end(), i), others.moved.end());
-    for (const size_t j : others.moved) {
-        profile.moved[j] = true;
+    struct Work {
+        SearchSpace others;
+        size_t budget = 0;
+    };
+    std::vector<FitProfile> profiles(requests.size());
+    std::vector<Work> work(requests.size());
+    std::vector<std::pair<size_t, size_t>> points;  // (profile, value) of each task
+    for (size_t r = 0; r < requests.size(); ++r) {
+        const size_t i = requests[r].deviation;
+        FitProfile& profile = profiles[r];
+        profile.field = Deviation_Fields[i];
+        profile.values = requests[r].values;
+        work[r].others = fitted;
+        auto& moved = work[r].others.moved;
+        moved.erase(std::remove(moved.begin(), moved.end(), i), moved.end());
+        for (const size_t j : moved) {
+            profile.moved[j] = true;
+        }
+        work[r].budget = 2 + moved.size() * (2 * Profile_Scan + 1) * 2 + Profile_Refinement;
+        profile.objective.assign(profile.values.size(), Inf);
+        profile.at.assign(profile.values.size(), best);
+        for (size_t m = 0; m < profile.values.size(); ++m) {
+            points.emplace_back(r, m);
+        }
     }
-    const size_t budget = 2 + others.moved.size() * (2 * Profile_Scan + 1) * 2 + Profile_Refinement;
-    profile.objective.assign(profile.values.size(), Inf);
-    profile.at.assign(profile.values.size(), best);
-    std::vector<size_t> used(profile.values.size(), 0);
-    // Searches point m from the given starts (the others' values); keeps what is better.
-    const auto search_point = [&](size_t m, ProcessState& scratch, const std::vector<Deviations>& starts) {
-        SearchSpace space = others;
+    std::vector<size_t> used(points.size(), 0);
+    // Searches task k's point from the given starts (the others' values); keeps what is better.
+    const auto search_point = [&](size_t k, ProcessState& scratch, const std::vector<Deviations>& starts) {
+        const auto [r, m] = points[k];
+        const size_t i = requests[r].deviation;
+        FitProfile& profile = profiles[r];
+        SearchSpace space = work[r].others;
         space.start = best;
         space.start[i] = profile.values[m];
-        TaskSearch task(shared, space, scratch, budget);
+        TaskSearch task(shared, space, scratch, work[r].budget);
         if (space.moved.empty()) {
             task.value({});
         } else {
@@ -172,7 +190,7 @@ FitProfile compute_profile(BatchEngine& engine, SearchShared& shared, const Sear
             task.descend();
             task.refine(task.best());
         }
-        used[m] += task.evaluations();
+        used[k] += task.evaluations();
         if (shared.halted) {
             profile.objective[m] = NaN;
         } else if (!(task.best_value() >= profile.objective[m])) {
@@ -182,33 +200,56 @@ FitProfile compute_profile(BatchEngine& engine, SearchShared& shared, const Sear
         }
         return false;
     };
-    engine.run(profile.values.size(), [&](size_t m, ProcessState& scratch) {
-        search_point(m, scratch,
-                     {predicted(best, i, profile.values[m], around.hessian, analysed, others.moved), best});
+    // All profiles' points side by side, so that the cores stay busy to the end of each round.
+    engine.run(points.size(), [&](size_t k, ProcessState& scratch) {
+        const auto [r, m] = points[k];
+        const size_t i = requests[r].deviation;
+        search_point(
+            k, scratch,
+            {predicted(best, i, profiles[r].values[m], around.hessian, analysed, work[r].others.moved),
+             best});
     });
     // Along a long valley one point's others may be found where its neighbour's are: pass what
-    // each point found to its neighbours while that improves any.
-    for (int pass = 0; pass < Profile_Passes && !others.moved.empty() && !shared.halted; ++pass) {
-        const std::vector<Deviations> found = profile.at;
-        std::vector<char> improved(profile.values.size(), 0);
-        engine.run(profile.values.size(), [&](size_t m, ProcessState& scratch) {
+    // each point found to its neighbours while that improves any point of its profile.
+    std::vector<char> active(requests.size(), 0);
+    for (size_t r = 0; r < requests.size(); ++r) {
+        active[r] = work[r].others.moved.empty() ? 0 : 1;
+    }
+    for (int pass = 0; pass < Profile_Passes && !shared.halted; ++pass) {
+        std::vector<size_t> tasks;
+        for (size_t k = 0; k < points.size(); ++k) {
+            if (active[points[k].first] != 0) {
+                tasks.push_back(k);
+            }
+        }
+        if (tasks.empty()) {
+            break;
+        }
+        std::vector<std::vector<Deviations>> found(requests.size());
+        for (size_t r = 0; r < requests.size(); ++r) {
+            found[r] = profiles[r].at;
+        }
+        std::vector<char> improved(tasks.size(), 0);
+        engine.run(tasks.size(), [&](size_t t, ProcessState& scratch) {
+            const auto [r, m] = points[tasks[t]];
             std::vector<Deviations> starts;
             if (m > 0) {
-                starts.push_back(found[m - 1]);
+                starts.push_back(found[r][m - 1]);
             }
-            if (m + 1 < found.size()) {
-                starts.push_back(found[m + 1]);
+            if (m + 1 < found[r].size()) {
+                starts.push_back(found[r][m + 1]);
             }
-            improved[m] = search_point(m, scratch, starts) ? 1 : 0;
+            improved[t] = search_point(tasks[t], scratch, starts) ? 1 : 0;
         });
-        if (std::find(improved.begin(), improved.end(), 1) == improved.end()) {
-            break;
+        std::fill(active.begin(), active.end(), 0);
+        for (size_t t = 0; t < tasks.size(); ++t) {
+            active[points[tasks[t]].first] |= improved[t];
         }
     }
     for (const size_t u : used) {
         evaluations += u;
     }
-    return profile;
+    return profiles;
 }
 
 std::vector<size_t> profile_window(const FitProfile& profile, size_t reach)

@@ -22,12 +22,19 @@ Quadratic stencil_quadratic(BatchEngine& engine, SearchShared& shared, const std
 // The values of a profile: every `step` (a whole number of tenths) from `lower` to `upper`.
 std::vector<double> profile_values(double lower, double upper, double step);
 
-// The profile of deviation `i` at `values`: for each value, the least objective over the moved
-// deviations of `fitted` but `i`, searched across the valley from where `around` (the quadratic
-// over `analysed` at `best`) puts it and from the best point's values. One value per task.
-FitProfile compute_profile(BatchEngine& engine, SearchShared& shared, const SearchSpace& fitted, size_t i,
-                           const std::vector<double>& values, const Deviations& best, const Quadratic& around,
-                           const std::vector<size_t>& analysed, size_t& evaluations);
+struct ProfileRequest {
+    size_t deviation;  // index into Deviations
+    std::vector<double> values;
+};
+
+// The profile of each requested deviation i at its values: for each value, the least objective
+// over the moved deviations of `fitted` but i, searched across the valley from where `around`
+// (the quadratic over `analysed` at `best`) puts it and from the best point's values. Every
+// point of every profile is one task, all side by side.
+std::vector<FitProfile> compute_profiles(BatchEngine& engine, SearchShared& shared, const SearchSpace& fitted,
+                                         const std::vector<ProfileRequest>& requests, const Deviations& best,
+                                         const Quadratic& around, const std::vector<size_t>& analysed,
+                                         size_t& evaluations);
 
 // The profile's lowest point, its standard deviation and the slopes of the deviations along it,
 // from the parabola through the narrowest window around the lowest point (Profile_Window points

@@ -6,16 +6,17 @@
 
 namespace {
 
-constexpr size_t Local_Starts = 8;
+constexpr size_t Local_Starts = 12;
 constexpr double Local_Initial_Step = 1.0;  // percentage points
 // Shares of the budget: the global stage, then the local one.
 constexpr double Global_Share = 0.7;
 
 // The sub-boxes of the global stage: each moved deviation's range cut into equal parts, a number
-// fixed by the dimension so that the result does not depend on the number of cores.
+// fixed by the dimension so that the result does not depend on the number of cores (and large
+// enough that the last round of tasks leaves few cores idle).
 std::vector<std::pair<std::vector<double>, std::vector<double>>> sub_boxes(size_t n)
 {
-    const int parts = n == 1 ? 16 : n == 2 ? 4 : 3;
+    const int parts = n == 1 ? 36 : n == 2 ? 6 : 4;
     size_t count = 1;
     for (size_t j = 0; j < n; ++j) {
         count *= static_cast<size_t>(parts);

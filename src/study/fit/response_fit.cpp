@@ -48,11 +48,11 @@ Round fit_round(BatchEngine& engine, SearchShared& shared, const SearchSpace& sp
     }
     const Deviations at = space.deviations_at(round.best.best);
     const Quadratic around = stencil_quadratic(engine, shared, analysed, at, evaluations);
+    std::vector<ProfileRequest> requests;
     for (const size_t i : analysed) {
-        round.profiles.push_back(compute_profile(engine, shared, space, i,
-                                                 profile_values(-25, 25, Profile_Step), at, around, analysed,
-                                                 evaluations));
+        requests.push_back({i, profile_values(-25, 25, Profile_Step)});
     }
+    round.profiles = compute_profiles(engine, shared, space, requests, at, around, analysed, evaluations);
     for (const FitProfile& profile : round.profiles) {
         const size_t i = deviation_index(profile.field);
         if (std::find(space.moved.begin(), space.moved.end(), i) == space.moved.end()) {
@@ -225,27 +225,29 @@ FitResult fit_response(BatchEngine& engine, const ProcessState& base,
     // one over the whole box.
     const Quadratic around = stencil_quadratic(engine, shared, space.moved, fitted, result.evaluations);
     std::vector<const FitProfile*> own(n, nullptr);
-    for (size_t a = 0; a < n; ++a) {
-        const size_t i = space.moved[a];
-        FitProfile fine = compute_profile(engine, shared, space, i,
-                                          profile_values(std::max(-25.0, fitted[i] - Fine_Profile_Reach),
-                                                         std::min(25.0, fitted[i] + Fine_Profile_Reach), 0.1),
-                                          fitted, around, space.moved, result.evaluations);
-        analyse_profile(fine, variance);
-        result.fine_profiles.push_back(std::move(fine));
+    const auto near_best = [&](size_t i) {
+        return profile_values(std::max(-25.0, fitted[i] - Fine_Profile_Reach),
+                              std::min(25.0, fitted[i] + Fine_Profile_Reach), 0.1);
+    };
+    std::vector<ProfileRequest> fine;
+    for (const size_t i : space.moved) {
+        fine.push_back({i, near_best(i)});
+    }
+    result.fine_profiles =
+        compute_profiles(engine, shared, space, fine, fitted, around, space.moved, result.evaluations);
+    for (FitProfile& profile : result.fine_profiles) {
+        analyse_profile(profile, variance);
     }
     // Each with the others where they were fitted: a scan along it alone.
     result.conditional_sigma.assign(n, Inf);
     for (size_t a = 0; a < n; ++a) {
-        const size_t i = space.moved[a];
         SearchSpace alone = space;
-        alone.moved = {i};
-        FitProfile line = compute_profile(engine, shared, alone, i,
-                                          profile_values(std::max(-25.0, fitted[i] - Fine_Profile_Reach),
-                                                         std::min(25.0, fitted[i] + Fine_Profile_Reach), 0.1),
-                                          fitted, Quadratic{}, alone.moved, result.evaluations);
-        analyse_profile(line, variance);
-        result.conditional_sigma[a] = line.sigma;
+        alone.moved = {space.moved[a]};
+        std::vector<FitProfile> line =
+            compute_profiles(engine, shared, alone, {{space.moved[a], near_best(space.moved[a])}}, fitted,
+                             Quadratic{}, alone.moved, result.evaluations);
+        analyse_profile(line[0], variance);
+        result.conditional_sigma[a] = line[0].sigma;
     }
     for (size_t a = 0; a < n; ++a) {
         own[a] = &result.fine_profiles[a];

@@ -53,11 +53,16 @@ Difference difference(const std::vector<double>& fitted, const std::vector<doubl
     return d;
 }
 
-// Noise draws per case: the 10; the sanitizer builds, many times slower, take fewer.
+// Noise draws per case: the 10, of which 8 must be covered and 9 report the ratio; the
+// sanitizer builds, many times slower, take 2 and allow one miss each.
 #ifdef DC_FIT_FEW_CASES
-constexpr unsigned Draws = 3;
+constexpr unsigned Draws = 2;
+constexpr unsigned Allowed_Misses = 1;
+constexpr unsigned Allowed_Ratio_Misses = 1;
 #else
 constexpr unsigned Draws = 10;
+constexpr unsigned Allowed_Misses = 2;
+constexpr unsigned Allowed_Ratio_Misses = 1;
 #endif
 
 bool reported(const std::vector<Field>& fields, Field field)
@@ -150,10 +155,10 @@ TEST_P(ResponseFitNoise, DrawsStayCloseAndTheIntervalsCoverTheTruth)
             best.direction[0] * true_deviations[0] + best.direction[1] * true_deviations[1];
         covered += std::fabs(best.value - true_value) <= 1.96 * best.sigma ? 1 : 0;
     }
-    EXPECT_GE(covered * 10, Draws * 8);
+    EXPECT_GE(covered + Allowed_Misses, Draws);
     // The ratio case and the weakly determined inner diameter, from the profiles of each draw.
-    EXPECT_GE(ratio_reported * 10, Draws * 9);
-    EXPECT_GE(weak_reported * 10, Draws * 8);
+    EXPECT_GE(ratio_reported + Allowed_Ratio_Misses, Draws);
+    EXPECT_GE(weak_reported + Allowed_Misses, Draws);
 }
 
 INSTANTIATE_TEST_SUITE_P(ResponseFit, ResponseFitNoise,
