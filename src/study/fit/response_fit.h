@@ -62,7 +62,8 @@ inline constexpr int Profile_Window = 6;
 // 5 percentage points, a tenth of the box's range.
 inline constexpr double Determined_Sigma = 2.5;
 // Candidates of the global and the local stage; each costs one time response per record. The
-// profiles take about 80 more per point (101 points per free deviation).
+// profiles (51 points per free deviation, 41 per fitted one near the best point) take about
+// ten times as many again: some 46,000 candidates in all for two fitted deviations.
 inline constexpr size_t Default_Fit_Budget = 4000;
 // Near the best point the fitted deviations' profiles are taken again on the grid itself, this
 // far each side, for their standard deviations.
