@@ -57,7 +57,7 @@ HWY_INLINE V AppliedCode(D d, V temp)
 {
     const V t = RoundHalfUp(d, temp);
     const V one = hn::Set(d, 1.0);
-    const V full = hn::Set(d, 4095.0);
+    const V full = hn::Set(d, static_cast<double>(Full_Scale));
     return hn::IfThenElse(hn::Lt(t, one), one, hn::IfThenElse(hn::Gt(t, full), full, t));
 }
 
@@ -249,7 +249,7 @@ void RunLanes(const SweepJob& job)
     const ComputationInputs& in = job.in;
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1.0);
-    const V full = hn::Set(d, 4095.0);
+    const V full = hn::Set(d, static_cast<double>(Full_Scale));
     const V pi = hn::Set(d, 3.141592653589793);
     const V two_thousand = hn::Set(d, 2000.0);
     const V noise_start = hn::Set(d, 1024.0);

@@ -61,6 +61,18 @@ void apply_flag(ProcessState& ps, uint32_t bit, bool checked)
     }
 }
 
+double marker_at_pixel(int x, int width, uint32_t zoom)
+{
+    return (static_cast<double>(x) / static_cast<double>(width)) / static_cast<double>(zoom);
+}
+
+void pick_operating_point(ProcessState& ps, double marker)
+{
+    ps.Marker = marker;
+    ps.Mark = mark_from_marker(ps.Marker);
+    ps.Run_Calc = Compute_Request;
+}
+
 void apply_load_step(ProcessState& ps)
 {
     for (const uint32_t bit : Load_Step_Flag_Order) {

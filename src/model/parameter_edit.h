@@ -32,6 +32,14 @@ BoxEditEffect apply_box_value(ProcessState& ps, Field field, double value);
 // a readout, or for the mode a computation with the carried controller state cleared).
 void apply_flag(ProcessState& ps, uint32_t bit, bool checked);
 
+// The operating point of a pick at plot pixel x: the fraction of the plot's width, divided
+// by the zoom (index 0 stays at the left edge whatever the zoom).
+double marker_at_pixel(int x, int width, uint32_t zoom);
+
+// A new operating point, picked on the plot or given by a study: Marker keeps the exact
+// fraction, Mark follows it and a computation is requested.
+void pick_operating_point(ProcessState& ps, double marker);
+
 // The flag bits with check boxes, in the order the load step sets them from Select_Graph.
 inline constexpr uint32_t Load_Step_Flag_Order[] = {Show_Err, Show_Ctrl, Show_Set, Show_Out,
                                                     Mode_Q,   Lang_Cn,   Pid_On};

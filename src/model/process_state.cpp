@@ -2,13 +2,6 @@
 
 #include <cmath>
 
-namespace {
-// Static storage: zero-filled before anything runs; the member initialisers set Redraw_Sign.
-ProcessState the_process_state;
-}  // namespace
-
-ProcessState& process_state() { return the_process_state; }
-
 double round_half_up(double x)
 {
     double n = 0;

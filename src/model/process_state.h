@@ -118,9 +118,6 @@ struct ProcessState {
     bool nUpDown3_Sign = false;
 };
 
-// The process-wide instance, zero-filled at start but for Redraw_Sign.
-ProcessState& process_state();
-
 // Round half up as the model does it everywhere: split x into its integer part n
 // (toward zero) and fraction f; n + 1 when f >= 0.5, else n. NaN and infinities stay.
 double round_half_up(double x);

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <cassert>
-#include <cmath>
 #include <utility>
 
 #include "model/derived_values.h"
@@ -13,18 +12,6 @@
 #include "persist/settings_writer.h"
 
 namespace {
-
-// Below the lower limit -> lower limit; otherwise above the upper limit -> upper limit.
-double limited(double value, double lower, double upper)
-{
-    if (value < lower) {
-        return lower;
-    }
-    if (value > upper) {
-        return upper;
-    }
-    return value;
-}
 
 // The field's value and snapshot members, of the field's own type.
 std::pair<double ProcessState::*, double ProcessState::*> members(const FieldInfo& info, double)
@@ -41,81 +28,41 @@ std::pair<uint32_t ProcessState::*, uint32_t ProcessState::*> members(const Fiel
 // hook runs may change the field after the snapshot; that difference makes the exit step
 // rewrite the file.
 template <typename T>
-void settle(ProcessState& s, Field field, T clamped_value, const SettingsLoadHooks& hooks)
+void settle(ProcessState& s, const FieldInfo& info, T clamped_value, const SettingsLoadHooks& hooks)
 {
-    const auto [value, snapshot] = members(field_info(field), clamped_value);
+    const auto [value, snapshot] = members(info, clamped_value);
     assert(value != nullptr);  // a field of this type
     s.*value = clamped_value;
     s.*snapshot = clamped_value;
     if (hooks.field_loaded) {
-        hooks.field_loaded(field, static_cast<double>(s.*value));
+        hooks.field_loaded(info.field, static_cast<double>(s.*value));
     }
 }
 
-uint32_t limited_zoom(uint32_t zoom)
-{
-    if (zoom == 0) {
-        return 1;
-    }
-    return zoom > 50 ? 50 : zoom;
-}
-
-double limited_marker(double marker)
-{
-    if (marker <= 0) {
-        return 0;
-    }
-    return marker > 1 ? 1 : marker;
-}
-
-// Clamps, snapshots and hand-overs of the read path, in this order: whatever a hook runs
+// Clamps, snapshots and hand-overs of the read path, in file order: whatever a hook runs
 // sees the fields of the rows before it clamped and those after it not.
 void clamp_snapshot_and_show(ProcessState& s, const SettingsLoadHooks& hooks)
 {
-    settle(s, Field::Select_Graph, s.Select_Graph, hooks);  // every bit survives, named or not
-    settle(s, Field::D_Ext, limited(s.D_Ext, 0.1, 200), hooks);
-    // Measured against D_Ext as the hook may have left it.
-    double d_int = s.D_Int < 0 ? 0 : s.D_Int;
-    if (!(d_int < s.D_Ext)) {
-        d_int = s.D_Ext - 0.1;
+    for (const FieldInfo& info : persisted_fields()) {
+        const double clamped = load_clamped_value(s, info.field);
+        if (info.value != nullptr) {
+            settle(s, info, clamped, hooks);
+        } else {
+            // Within 0..2^32-1 by the field's rule, so the conversion is exact.
+            settle(s, info, static_cast<uint32_t>(clamped), hooks);
+        }
     }
-    settle(s, Field::D_Int, d_int, hooks);
-    settle(s, Field::Speed_Max, limited(s.Speed_Max, 0.1, 500), hooks);
-    settle(s, Field::Scale_M, limited_zoom(s.Scale_M), hooks);
-    settle(s, Field::D_Int_Err, limited(s.D_Int_Err, -25, 25), hooks);
-    settle(s, Field::Speed_Max_Err, limited(s.Speed_Max_Err, -25, 25), hooks);
-    settle(s, Field::Power_Q_Max_Err, limited(s.Power_Q_Max_Err, -25, 25), hooks);
-    settle(s, Field::P_Factor, limited(s.P_Factor, 0, 999), hooks);
-    settle(s, Field::I_Factor, limited(s.I_Factor, 0, 999), hooks);
-    settle(s, Field::D_Factor, limited(s.D_Factor, 0, 999), hooks);
-    settle(s, Field::Marker, limited_marker(s.Marker), hooks);
-    settle(s, Field::Weigth, limited(std::fabs(s.Weigth), 0.01, 999.99), hooks);
-    settle(s, Field::Density, limited(std::fabs(s.Density), 0.01, 999.99), hooks);
-    // A carried controller output beyond full scale is not trusted; within it, it keeps its sign.
-    settle(s, Field::pid_out_msk, std::fabs(s.pid_out_msk) > 4095 ? 0.0 : s.pid_out_msk, hooks);
-    settle(s, Field::sumError, s.sumError, hooks);
-    settle(s, Field::D_Ext_Last, s.D_Ext_Last, hooks);
 }
 
 void assign_defaults(ProcessState& s)
 {
-    s.Select_Graph = 0;
-    s.D_Ext = 3.6;
-    s.D_Int = 2.0;
-    s.Speed_Max = 1.0;
-    s.Scale_M = 1;
-    s.D_Int_Err = 0.0;
-    s.Speed_Max_Err = 0.0;
-    s.Power_Q_Max_Err = 0.0;
-    s.P_Factor = 20.0;
-    s.I_Factor = 100.0;
-    s.D_Factor = 10.0;
-    s.Marker = 0.5;
-    s.Weigth = 0.0;
-    s.Density = 0.0;
-    s.pid_out_msk = 0.0;
-    s.sumError = 0.0;
-    s.D_Ext_Last = 3.6;
+    for (const FieldInfo& info : persisted_fields()) {
+        if (info.value != nullptr) {
+            s.*info.value = info.load.default_value;
+        } else {
+            s.*info.code = static_cast<uint32_t>(info.load.default_value);
+        }
+    }
 }
 
 bool same_value(uint32_t field, uint32_t snapshot) { return field == snapshot; }
@@ -164,7 +111,7 @@ void load_settings(ProcessState& state, const QString& path, const SettingsLoadH
     if (hooks.show_full_scale_output) {
         hooks.show_full_scale_output(state.Power_Q_Max);
     }
-    state.Power_Q_Max = state.Power_Q_Max / 60;
+    state.Power_Q_Max = per_minute(state.Power_Q_Max);
 }
 
 void save_settings_on_exit(const ProcessState& state, const QString& path)

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/derived_values.h"
 #include "model/parameter_edit.h"
 
 namespace {
@@ -55,18 +54,7 @@ FieldRange field_range(Field field)
         return {literal(info.box->minimum), literal(info.box->maximum), info.box->decimals == 0};
     }
     // The fields without a box take the ranges that the settings load keeps them in.
-    switch (field) {
-    case Field::Select_Graph:
-        return {0, 4294967295.0, true};
-    case Field::Scale_M:
-        return {1, 50, true};
-    case Field::Marker:
-        return {0, 1, false};
-    case Field::pid_out_msk:
-        return {-4095, 4095, false};
-    default:
-        return {-1e300, 1e300, false};  // sumError, D_Ext_Last: any number
-    }
+    return {info.load.lower, info.load.upper, info.code != nullptr};
 }
 
 std::string describe_range(Field field)
@@ -135,10 +123,7 @@ void apply_field_value(ProcessState& ps, Field field, double value)
         }
         ps.Select_Graph = wanted;
     } else if (field == Field::Marker) {
-        // As a pick of the operating point on the plot.
-        ps.Marker = value;
-        ps.Mark = mark_from_marker(ps.Marker);
-        ps.Run_Calc = Compute_Request;
+        pick_operating_point(ps, value);  // as a pick on the plot
     } else if (field == Field::Scale_M) {
         ps.Scale_M = static_cast<uint32_t>(value);
     } else {

@@ -50,6 +50,18 @@ std::string metric_text(double value)
     return std::string(buffer, written.ptr);
 }
 
+std::string metrics_csv_header(const std::vector<std::string>& leading)
+{
+    std::string text;
+    for (const std::string& name : leading) {
+        text += (text.empty() ? "" : ",") + name;
+    }
+    for (const MetricInfo& info : metric_table()) {
+        text += std::string(",") + info.name;
+    }
+    return text + "\n";
+}
+
 std::string map_csv_head(const MapCsvHeader& header, const Grid& grid)
 {
     std::string text(Title_Line);
@@ -64,14 +76,11 @@ std::string map_csv_head(const MapCsvHeader& header, const Grid& grid)
         text += std::string(Shard_Prefix) + std::to_string(header.shard.k) + "/" +
                 std::to_string(header.shard.n) + "\n";
     }
-    for (size_t a = 0; a < grid.axes.size(); ++a) {
-        text += std::string(a == 0 ? "" : ",") + field_info(grid.axes[a].field).name;
+    std::vector<std::string> fields;
+    for (const Axis& axis : grid.axes) {
+        fields.emplace_back(field_info(axis.field).name);
     }
-    for (const MetricInfo& info : metric_table()) {
-        text += std::string(",") + info.name;
-    }
-    text += "\n";
-    return text;
+    return text + metrics_csv_header(fields);
 }
 
 std::string map_csv_incomplete_line(size_t done, size_t asked)

@@ -22,11 +22,14 @@ struct MapCsvHeader {
 // A metric value as written in the CSV.
 std::string metric_text(double value);
 
+// The column header of a study CSV (map, robust): the `leading` columns, then every metric.
+std::string metrics_csv_header(const std::vector<std::string>& leading);
+
 // The "#" lines and the column header.
 std::string map_csv_head(const MapCsvHeader& header, const Grid& grid);
 // "#" line that marks a file whose run was interrupted.
 std::string map_csv_incomplete_line(size_t done, size_t asked);
-// One data row: the point's field values, then the metrics.
+// One data row of a study CSV: the point's field values, then the metrics.
 std::string map_csv_row(const std::vector<double>& point_values, const Metrics& metrics);
 
 // Joins the CSVs of the shards 0..N-1 of one map into the file an unsharded run writes.

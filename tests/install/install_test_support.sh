@@ -10,17 +10,25 @@ installed_files() {
         echo usr/bin/diameter_control
         echo usr/bin/diameter_control_launcher
         echo usr/share/applications/diameter-control.desktop
-        echo usr/share/doc/diameter-control/LICENSE
-        echo usr/share/doc/diameter-control/README.md
+        echo usr/share/doc/diameter-control/changelog.gz
         echo usr/share/doc/diameter-control/copyright
+        for picture in window map-v robust-v tune-v; do
+            echo "usr/share/doc/diameter-control/$picture.png"
+        done
+        echo usr/share/doc/diameter-control/user-guide.html
+        echo usr/share/doc/diameter-control/user-guide.md
+        echo usr/share/doc-base/diameter-control-user-guide
         for size in 16 22 24 32 48 64 128 256; do
             echo "usr/share/icons/hicolor/${size}x${size}/apps/diameter-control.png"
         done
         echo usr/share/icons/hicolor/scalable/apps/diameter-control.svg
         echo usr/share/man/man1/diameter_control.1.gz
         echo usr/share/man/man1/diameter_control_launcher.1.gz
+        echo usr/share/lintian/overrides/diameter-control
+        echo usr/share/metainfo/io.github.diameter_control.diameter_control.metainfo.xml
         if [ "${1:-}" = study ]; then
             echo usr/bin/diameter_study
+            echo usr/share/bash-completion/completions/diameter_study
             echo usr/share/man/man1/diameter_study.1.gz
         fi
     } | LC_ALL=C sort
@@ -29,9 +37,10 @@ installed_files() {
 # Checks what every installed tree must satisfy, under the root $1: the files of
 # installed_files (with $2 as its argument) are there, the programs executable, the icons
 # of their sizes, the manual pages free of formatting warnings, the desktop entry valid
-# and naming an installed program and icon.
+# and naming an installed program and icon, the metainfo valid and naming the desktop
+# entry, and the changelog's latest entry the version $3.
 check_installed_tree() {
-    local root=$1 study=${2:-}
+    local root=$1 study=${2:-} version=$3
     local file
     while read -r file; do
         [ -f "$root/$file" ] || fail "not installed: /$file"
@@ -66,4 +75,39 @@ check_installed_tree() {
         [ -x "$root/usr/bin/$program" ] || fail "$key=$program is not an installed program"
     done
     [ "$(sed -n 's/^Icon=//p' "$entry")" = diameter-control ] || fail "the desktop entry names another icon"
+    # The Chinese menus, simplified and traditional, find the tool by name and keywords.
+    for key in 'Name[zh_CN]' 'Name[zh_TW]' 'Keywords[zh_CN]' 'Keywords[zh_TW]' 'Comment[zh_TW]'; do
+        grep -qF "$key=" "$entry" || fail "the desktop entry has no $key"
+    done
+
+    # Without the network: the screenshot's and the homepage's addresses are not fetched.
+    local metainfo=$root/usr/share/metainfo/io.github.diameter_control.diameter_control.metainfo.xml
+    (cd "$root" && appstreamcli validate --pedantic --no-net "$metainfo") ||
+        fail "appstreamcli validate --pedantic rejects the metainfo"
+    grep -qF '<launchable type="desktop-id">diameter-control.desktop</launchable>' "$metainfo" ||
+        fail "the metainfo does not name the desktop entry"
+    grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+
+    local changelog
+    changelog=$(gzip -dc "$root/usr/share/doc/diameter-control/changelog.gz") || fail "changelog.gz is not gzip"
+    [ "$(head -n1 <<<"$changelog")" = "diameter-control ($version) unstable; urgency=medium" ] ||
+        fail "the changelog starts with: $(head -n1 <<<"$changelog")"
+}
+
+# What bash completes for the command line $2 (the word to complete is its last, empty
+# after a final blank), with the completion file $1 loaded the way bash-completion loads
+# it; the candidates on one line.
+complete_in_bash() {
+    bash --norc --noprofile -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$1"
+        line=$2
+        read -ra COMP_WORDS <<<"$line"
+        [[ $line == *" " ]] && COMP_WORDS+=("")
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        COMP_LINE=$line COMP_POINT=${#line}
+        spec=$(complete -p diameter_study) || exit 1
+        function=$(sed -E "s/.* -F ([^ ]+) .*/\1/" <<<"$spec")
+        "$function" diameter_study "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
+        echo "${COMPREPLY[*]}"' bash "$@"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package made by build_package.sh: its control fields, the owners, modes and
-# list of its files, and the unpacked tree (the same checks as an installation, and
-# stripped programs).
+# list of its files, the unpacked tree (the same checks as an installation, and stripped,
+# hardened programs), and lintian's verdict.
 # Usage: package_test.sh PACKAGE_DIR SOURCE_DIR VERSION [study]
 set -euo pipefail
 package_dir=$(realpath -e "$1")
@@ -24,6 +24,13 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = science ] || fail "Section: $(field Section)"
 [ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
 field Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+\.[^<>@ ]+>$' || fail "Maintainer: $(field Maintainer)"
+# Reserved names (RFC 2606, RFC 6761) reach no one.
+for field_name in Maintainer Homepage; do
+    if field "$field_name" | grep -Eiq '[@./](example|test|invalid|localhost)([>/:]|$)|[@./]example\.(com|net|org)([>/:]|$)'; then
+        fail "$field_name names a reserved domain: $(field "$field_name")"
+    fi
+done
+field Homepage | grep -Eq '^https://[^/ ]+\.[^/ ]+(/[^ ]*)?$' || fail "Homepage: $(field Homepage)"
 # The synopsis line, then a long description.
 [ "$(field Description | head -n1)" = "diameter control study for an extrusion line" ] ||
     fail "Description: $(field Description | head -n1)"
@@ -60,9 +67,22 @@ done <<<"$listing"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb --extract "$deb" "$work"
-check_installed_tree "$work" "$study"
+check_installed_tree "$work" "$study" "$version"
+# Hardened as Debian builds: PIE, stack protector, fortify, relro and immediate binding.
+# Control-flow protection is not among Debian 12's build flags (dpkg-buildflags), and the
+# Qt libraries the programs link are built without it, so it is not asked for.
 for program in "$work"/usr/bin/*; do
     file -b "$program" | grep -q 'ELF' || continue
     file -b "$program" | grep -q ', stripped' || fail "${program#"$work"} is not stripped"
+    hardening-check --nocfprotection "$program" || fail "hardening-check: ${program#"$work"} (above)"
 done
+
+# lintian, pedantic: no error and no warning; what it only mentions is shown. (Its note
+# that it runs as root is about the test, not the package.)
+lintian_status=0
+lintian --pedantic --display-info --show-overrides --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+    lintian_status=$?
+grep -vx 'running with root privileges is not recommended!' "$work/lintian.txt" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings (above)"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors or warnings (above)"
 echo "PASS"

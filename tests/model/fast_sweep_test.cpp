@@ -50,26 +50,27 @@ bool same_bits(double a, double b)
 }
 
 // Every field of the record, so that a stray or a missing write shows wherever it is.
-#define DC_DOUBLE_FIELDS(X)                                                                                \
-    X(D_Ext)                                                                                               \
-    X(D_Int) X(Speed_Max) X(D_Int_Err) X(Speed_Max_Err) X(Power_Q_Max_Err) X(P_Factor) X(I_Factor)         \
-        X(D_Factor) X(Marker) X(Weigth) X(Density) X(pid_out_msk) X(sumError) X(D_Ext_Last) X(D_Ext_Tmp)   \
-            X(D_Int_Tmp) X(Speed_Max_Tmp) X(D_Int_Err_Tmp) X(Speed_Max_Err_Tmp) X(Power_Q_Max_Err_Tmp)     \
-                X(P_Factor_Tmp) X(I_Factor_Tmp) X(D_Factor_Tmp) X(Marker_Tmp) X(Weigth_Tmp) X(Density_Tmp) \
-                    X(pid_out_msk_Tmp) X(sumError_Tmp) X(D_Ext_Last_Tmp) X(Power_Q_Max) X(Limit_Out)       \
-                        X(lastProcessValue) X(maxError) X(maxSumError) X(Koeff_0) X(Koeff_1) X(D_End)      \
-                            X(D_Int_Err_L) X(f1_Speed_Max) X(f1_Power_Q_Max) X(temp_1_pid) X(temp_2_pid)   \
-                                X(Free_Control) X(max_n1) X(min_n1) X(n1_Scale) X(max_n2) X(min_n2)        \
-                                    X(n2_Scale) X(max_n4) X(min_n4) X(n4_Scale) X(max_n5) X(min_n5)        \
-                                        X(n5_Scale)
-#define DC_OTHER_FIELDS(X)                                                                             \
-    X(Select_Graph)                                                                                    \
-    X(Scale_M) X(Select_Graph_tmp) X(Scale_M_Tmp) X(Mark) X(Begin_Mark) X(End_Mark) X(Run_Calc)        \
-        X(Redraw_Sign) X(i_mouse) X(Sign_Move) X(mouseX_G) X(mouseY_G) X(shift_x) X(shift_y) X(w2_tmp) \
-            X(h2_tmp) X(n1_Sign) X(n2_Sign) X(n4_Sign) X(n5_Sign) X(nUpDown2_Sign) X(nUpDown3_Sign)
-#define DC_ARRAYS(X)     \
-    X(data_Point_Kx_out) \
-    X(data_Point_Ky_out) X(data_Point_Out) X(data_Point_Control_Error) X(data_Point_Kz_out)
+// Kept out of the formatter, which lays out macros of this length differently on every run.
+// clang-format off
+#define DC_DOUBLE_FIELDS(X)                                                                        \
+    X(D_Ext) X(D_Int) X(Speed_Max) X(D_Int_Err) X(Speed_Max_Err) X(Power_Q_Max_Err) X(P_Factor)    \
+    X(I_Factor) X(D_Factor) X(Marker) X(Weigth) X(Density) X(pid_out_msk) X(sumError)              \
+    X(D_Ext_Last) X(D_Ext_Tmp) X(D_Int_Tmp) X(Speed_Max_Tmp) X(D_Int_Err_Tmp) X(Speed_Max_Err_Tmp) \
+    X(Power_Q_Max_Err_Tmp) X(P_Factor_Tmp) X(I_Factor_Tmp) X(D_Factor_Tmp) X(Marker_Tmp)           \
+    X(Weigth_Tmp) X(Density_Tmp) X(pid_out_msk_Tmp) X(sumError_Tmp) X(D_Ext_Last_Tmp)              \
+    X(Power_Q_Max) X(Limit_Out) X(lastProcessValue) X(maxError) X(maxSumError) X(Koeff_0)          \
+    X(Koeff_1) X(D_End) X(D_Int_Err_L) X(f1_Speed_Max) X(f1_Power_Q_Max) X(temp_1_pid)             \
+    X(temp_2_pid) X(Free_Control) X(max_n1) X(min_n1) X(n1_Scale) X(max_n2) X(min_n2) X(n2_Scale)  \
+    X(max_n4) X(min_n4) X(n4_Scale) X(max_n5) X(min_n5) X(n5_Scale)
+#define DC_OTHER_FIELDS(X)                                                                 \
+    X(Select_Graph) X(Scale_M) X(Select_Graph_tmp) X(Scale_M_Tmp) X(Mark) X(Begin_Mark)    \
+    X(End_Mark) X(Run_Calc) X(Redraw_Sign) X(i_mouse) X(Sign_Move) X(mouseX_G) X(mouseY_G) \
+    X(shift_x) X(shift_y) X(w2_tmp) X(h2_tmp) X(n1_Sign) X(n2_Sign) X(n4_Sign) X(n5_Sign)  \
+    X(nUpDown2_Sign) X(nUpDown3_Sign)
+#define DC_ARRAYS(X)                                                                        \
+    X(data_Point_Kx_out) X(data_Point_Ky_out) X(data_Point_Out) X(data_Point_Control_Error) \
+    X(data_Point_Kz_out)
+// clang-format on
 
 // Empty when both records are the same, else the differences (a few per array).
 std::string differences(const ProcessState& expected, const ProcessState& actual)
@@ -299,6 +300,9 @@ struct EdgeCase {
     const char* name;
     void (*change)(ProcessState&);
 };
+
+// By its name, not as the bytes of a name pointer and a function pointer.
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 // Edge cases of the plant, the controller and the carried values, each in both modes and
 // with the controller on and off.

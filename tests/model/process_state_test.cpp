@@ -2,20 +2,22 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "model/process_state.h"
 
 namespace {
 
+// The window's instance and every fresh state a study makes start like this.
 TEST(ProcessState, StartsZeroFilledButForTheRedrawRequest)
 {
-    const ProcessState& ps = process_state();
+    const auto fresh = std::make_unique<ProcessState>();
+    const ProcessState& ps = *fresh;
     EXPECT_TRUE(ps.Redraw_Sign);
     EXPECT_EQ(ps.Select_Graph, 0u);
     EXPECT_EQ(ps.D_Ext, 0);
     EXPECT_EQ(ps.Run_Calc, 0u);
     EXPECT_EQ(ps.data_Point_Kz_out[4095], 0);
-    EXPECT_EQ(&ps, &process_state());
 }
 
 TEST(RoundHalfUp, SplitsLikeModf)

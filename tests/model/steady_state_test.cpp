@@ -59,6 +59,24 @@ INSTANTIATE_TEST_SUITE_P(Points, SteadyStateReference,
                                     std::to_string(info.param.k);
                          });
 
+// The inner radius of the ring area takes the exact factor, the nominal inner radius of the
+// error the single-precision one. No code of the benchmark plants tells the two factors apart
+// in the ring area; on this thin plant (1.1/0.61 mm, 10 kg/h at 1.25 g/cm^3, 291 m/min) the
+// code of set index 2958 lies 5e-5 below a half (2059.49995), and the single-precision
+// factor would carry it over (2059.50004, code 2060).
+TEST(SteadyState, RingAreaTakesTheExactInnerRadiusFactor)
+{
+    auto ps = bench_plant(false);
+    ps->D_Ext = 1.1;
+    ps->D_Int = 0.61;
+    ps->Weigth = 10;
+    ps->Density = 1.25;
+    ps->Speed_Max = 291;
+    ps->Power_Q_Max = power_q_max(ps->Weigth, ps->Density);
+    steady_state_characteristics(*ps);
+    EXPECT_EQ(ps->data_Point_Ky_out[2958], 2059);
+}
+
 TEST(SteadyState, SetIndexZeroHasCodeZeroAndNoError)
 {
     for (bool mode_q : {false, true}) {

@@ -70,13 +70,18 @@ TEST(NonFiniteWords, AreWrittenAsWordsInBothFiles)
 TEST(ExportNumberText, ScientificWithFourDecimals)
 {
     const TextCase cases[] = {
-        {0.0000123456, "1.2346e-05"}, {-1.0, "-1.0000e+00"},   {2048, "2.0480e+03"},
-        {0.0, "0.0000e+00"},          {3.6, "3.6000e+00"},     {1e100, "1.0000e+100"},
-        {-1e-300, "-1.0000e-300"},    {2.00005, "2.0000e+00"},  // the double lies just below the tie: rounded
-                                                                // from the exact value
-        {0.000123455, "1.2345e-04"},                            // likewise
-        {1.23455, "1.2346e+00"},                                // just above the tie
-        {9.99995, "1.0000e+01"},                                // a carry makes a new leading digit
+        {0.0000123456, "1.2346e-05"},
+        {-1.0, "-1.0000e+00"},
+        {2048, "2.0480e+03"},
+        {0.0, "0.0000e+00"},
+        {3.6, "3.6000e+00"},
+        {1e100, "1.0000e+100"},
+        {-1e-300, "-1.0000e-300"},
+        // The double lies just below the tie: rounded from the exact value.
+        {2.00005, "2.0000e+00"},
+        {0.000123455, "1.2345e-04"},  // likewise
+        {1.23455, "1.2346e+00"},      // just above the tie
+        {9.99995, "1.0000e+01"},      // a carry makes a new leading digit
         {4095, "4.0950e+03"},
     };
     for (const auto& c : cases) {

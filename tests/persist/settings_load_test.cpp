@@ -74,8 +74,12 @@ TEST_F(SettingsLoad, FirstStartAssignsDefaultsAndCreatesTheDefaultFile)
     load_settings(*state, path, hooks);
 
     const QByteArray expected_file = "0\n3.6\n2\n1\n1\n0\n0\n0\n20\n100\n10\n0.5\n0\n0\n0\n0\n3.6\n";
-    EXPECT_EQ(expected_file.size(), 44);
-    EXPECT_EQ(read_bytes(path), expected_file);
+    const QByteArray written = read_bytes(path);
+    // 17 lines, each ended by its LF alone (no CR, no blank): 44 bytes.
+    EXPECT_EQ(written.size(), 44);
+    EXPECT_EQ(written.count('\n'), 17);
+    EXPECT_FALSE(written.contains('\r'));
+    EXPECT_EQ(written, expected_file);
     const std::vector<double> defaults{0, 3.6, 2, 1, 1, 0, 0, 0, 20, 100, 10, 0.5, 0, 0, 0, 0, 3.6};
     EXPECT_EQ(persisted_values(*state), defaults);
     EXPECT_EQ(persisted_snapshots(*state), std::vector<double>(17, 0.0));  // no snapshots on this path

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plot_test_support.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 
 namespace {
 
@@ -282,6 +282,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 "噪音, mm: -1.000E+000", "V 设置, %: 50.0", "Q, m^3/min: 8.1725E-002",
                                 "刻度: 1", "噪音:", "写入文件", "错误", "En", "输出变化", "Q", "V"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Percentages are of full scale, 4095 codes. At code 2045 a division by 4096 would show the
+// same digits; at 2992 it shows 73.0 instead of 73.1.
+TEST(CursorReadout, PercentOfACodeIsOfFullScale)
+{
+    for (const bool mode_q : {false, true}) {
+        auto ps = readout_state(mode_q, false);
+        ps->mouseX_G = 904;
+        ps->Mark = 2992;
+        const ReadoutTexts r = cursor_readout(*ps);
+        ASSERT_EQ(r.label16, QStringLiteral("N: 2992"));
+        EXPECT_EQ(r.label3.text.text, mode_q ? QStringLiteral("V, %: 73.1") : QStringLiteral("Q, %: 73.1"));
+        EXPECT_EQ(r.label17.text,
+                  mode_q ? QStringLiteral("V Set, %,: 73.1") : QStringLiteral("Q Set, %,: 73.1"));
+    }
+}
 
 TEST(CursorReadout, SignFormatsTakeOneBlankForNegativeValuesOnly)
 {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "plot_test_support.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 #include "ui/plot/range_scan.h"
 
 namespace {

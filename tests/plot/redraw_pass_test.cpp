@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plot_test_support.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 
 namespace {
 

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include "study_process.h"
@@ -23,6 +27,7 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
 {
     write("sys.ini", V_Set);
     write("a_file", "x");
+    ASSERT_TRUE(QDir(folder()).mkdir("a_folder"));
     struct Case {
         QStringList arguments;
         const char* named;
@@ -36,6 +41,8 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
         {{"run", "--export", "a_file/out.txt"}, "--export a_file/out.txt"},
         {{"run", "--ini-out", "no_folder/out.ini"}, "--ini-out no_folder/out.ini"},
         {{"map", "--csv", "out.csv"}, "--x"},
+        {{"map", "--x", "", "--csv", "out.csv"}, "--x '' is not of the form"},
+        {{"map", "--x", "P_Factor=0:10:3", "--y", "", "--csv", "out.csv"}, "--y '' is not of the form"},
         {{"map", "--x", "P_Factor=0:10", "--csv", "out.csv"}, "--x 'P_Factor=0:10'"},
         {{"map", "--x", "D_Ext=0:1:3", "--csv", "out.csv"}, "D_Ext takes 0.1 to 99.99"},
         {{"map", "--x", "P_Factor=0:10:3", "--y", "P_Factor=0:5:2", "--csv", "out.csv"}, "--y"},
@@ -44,6 +51,13 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
         {{"map", "--x", "P_Factor=0:10:3", "--shard", "0/2", "--plot", "out.png"}, "--plot"},
         {{"map", "--x", "P_Factor=0:10:3", "--jobs", "many", "--csv", "out.csv"}, "--jobs"},
         {{"compare", "sys.ini", "--plot", "out.png"}, "files"},
+        {{"compare", "sys.ini", "absent.ini", "--plot", "out.png"},
+         "absent.ini: cannot be read: No such file"},
+        {{"compare", "sys.ini", "a_folder", "--json"}, "a_folder: is a folder"},
+        // Only the default sys.ini may be missing; a file named with --ini must be there.
+        {{"run", "--ini", "absent.ini", "--ini-out", "out.ini"},
+         "--ini absent.ini: cannot be read: No such file"},
+        {{"map", "--ini", "a_folder", "--x", "P_Factor=0:10:3"}, "--ini a_folder: is a folder"},
         {{"merge", "absent.csv", "--csv", "out.csv"}, "absent.csv"},
         {{"merge", "sys.ini", "--csv", "out.csv"}, "sys.ini"},
         // robust and tune share the design's options; the base has D_Int_Err 2.
@@ -62,10 +76,11 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
         {{"robust", "--margin", "D_Int_Err=2%", "--csv", "out.csv"}, "'2%' is not a decimal number"},
         {{"robust", "--samples", "0", "--csv", "out.csv"},
          "--samples 0: expected a whole number of plants from 1"},
-        {{"robust", "--corners", "--samples", "5", "--csv", "out.csv"}, "--corners, --samples 5"},
+        {{"robust", "--corners", "--samples", "5", "--csv", "out.csv"}, "--corners excludes --samples"},
         {{"robust", "--samples", "5", "--seed", "seven", "--csv", "out.csv"},
          "--seed seven: expected a whole number"},
         {{"robust", "--seed", "-1", "--csv", "out.csv"}, "--seed -1"},
+        {{"robust", "--seed", "0x10", "--csv", "out.csv"}, "--seed 0x10: expected a whole number"},
         {{"robust", "--csv", "no_folder/out.csv"}, "--csv no_folder/out.csv"},
         {{"robust", "--plot", "out.jpg"}, "--plot out.jpg"},
         {{"tune", "--free", "P_Factor,Marker", "--ini-out", "out.ini"},
@@ -104,6 +119,41 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no stray temporary files
 }
 
+TEST_F(StudyProgram, HelpFitsEightyColumnsAndShowsExamplesAndDefaults)
+{
+    // (arguments, a default the help shows where the option is listed)
+    const std::pair<QStringList, const char*> helps[] = {
+        {{"--help"}, "diameter_study run --set P_Factor=35 --json"},
+        {{"run", "--help"}, "--size WxH=1237x542"},
+        {{"compare", "--help"}, "--size WxH=1200x900"},
+        {{"map", "--help"}, "--metric NAME=stable_width"},
+        {{"merge", "--help"}, "--size WxH=1000x800"},
+        {{"robust", "--help"}, "--seed S=1"},
+        {{"tune", "--help"}, "--budget N=600"},
+    };
+    for (const auto& [arguments, shown] : helps) {
+        const StudyRun run = study(arguments);
+        const std::string name = arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exit_code, 0) << name;
+        EXPECT_TRUE(run.out.contains(shown)) << name << "\n" << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains("Example")) << name;
+        for (const QByteArray& line : run.out.split('\n')) {
+            EXPECT_LE(line.size(), 80) << name << ": " << line.toStdString();
+        }
+    }
+}
+
+TEST_F(StudyProgram, WholeNumbersAreReadAsDecimalWhateverTheirLeadingZeros)
+{
+    write("sys.ini", V_Set);
+    const QStringList robust = {"robust", "--margin", "Speed_Max_Err=5", "--json"};
+    const StudyRun padded = study(robust + QStringList{"--samples", "03", "--seed", "010"});
+    const StudyRun plain = study(robust + QStringList{"--samples", "3", "--seed", "10"});
+    ASSERT_EQ(padded.exit_code, 0) << padded.err.toStdString();
+    EXPECT_TRUE(plain.out.contains("(seed 10)")) << plain.out.toStdString();
+    EXPECT_EQ(padded.out, plain.out);
+}
+
 TEST_F(StudyProgram, AMissingSettingsFileGivesTheDefaultsAndIsNotCreated)
 {
     const StudyRun run = study({"run", "--json"});
@@ -114,6 +164,42 @@ TEST_F(StudyProgram, AMissingSettingsFileGivesTheDefaultsAndIsNotCreated)
     const QJsonObject metrics = QJsonDocument::fromJson(run.out).object()["metrics"].toObject();
     EXPECT_EQ(metrics["stable_width"].toDouble(), 4096);
     EXPECT_EQ(metrics["saturated_count"].toDouble(), 0);
+}
+
+TEST_F(StudyProgram, ASettingsFileGivenAsAPipeIsReadAsAStream)
+{
+    write("sys.ini", V_Set);
+    const QByteArray pipe = QFile::encodeName(path("pipe.ini"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess* process = start_study({"run", "--ini", "pipe.ini", "--json"}, folder());
+    // Opened without blocking, so that a study that never reads fails the test instead of
+    // hanging it.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+        fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) {
+            QThread::msleep(10);
+        }
+    }
+    ASSERT_GE(fd, 0) << "the study did not open the pipe";
+    EXPECT_EQ(::write(fd, V_Set.constData(), V_Set.size()), V_Set.size());
+    ::close(fd);
+    const StudyRun piped = finish_study(process);
+    EXPECT_EQ(piped.exit_code, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.err.isEmpty()) << piped.err.toStdString();
+    const StudyRun file = study({"run", "--ini", "sys.ini", "--json"});
+    const QJsonObject metrics = QJsonDocument::fromJson(file.out).object()["metrics"].toObject();
+    EXPECT_EQ(metrics["stable_width"].toDouble(), 4083) << "not the defaults of a first start";
+    EXPECT_EQ(QJsonDocument::fromJson(piped.out).object()["metrics"].toObject(), metrics);
+}
+
+TEST_F(StudyProgram, AFolderInPlaceOfTheDefaultSettingsFileIsNoted)
+{
+    ASSERT_TRUE(QDir(folder()).mkdir("sys.ini"));
+    const StudyRun run = study({"run", "--json"});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("'sys.ini' cannot be read; starting from the defaults"))
+        << run.err.toStdString();
 }
 
 // The rows of a map CSV by their field values (text as written).
@@ -205,6 +291,10 @@ TEST_F(StudyProgram, CtrlCWritesThePointsDoneMarkedIncomplete)
     EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
     const QByteArray csv = read("part.csv");
     EXPECT_TRUE(csv.contains("\n# incomplete: ")) << csv.left(300).toStdString();
+    // The mark is the last "#" line: the column header follows it, then the rows.
+    const qsizetype mark = csv.indexOf("\n# incomplete: ");
+    const qsizetype after_mark = csv.indexOf('\n', mark + 1) + 1;
+    EXPECT_TRUE(csv.mid(after_mark).startsWith("Marker,")) << csv.left(300).toStdString();
     const int rows = csv_rows(csv, 1).size();
     EXPECT_LT(rows, 400);
     EXPECT_TRUE(run.err.contains("interrupted"));

@@ -65,6 +65,16 @@ TEST(StudyMetrics, StableRangeSaturationAndNoise)
     EXPECT_TRUE(std::isnan(compute_metrics(*ps)[Metric::noise_at_mark]));
 }
 
+// A stable range from 0: its largest noise is taken from element 1 on, element 0 holding the
+// carried last diameter (D_Ext_Last), as a computation leaves it.
+TEST(StudyMetrics, LargestNoiseOfARangeFromZeroLeavesTheStartDiameterOut)
+{
+    auto ps = flat_result();
+    ps->data_Point_Control_Error[0] = 3.6;
+    ASSERT_EQ(ps->Begin_Mark, 0);
+    EXPECT_EQ(compute_metrics(*ps)[Metric::max_noise_in_range], 0.001);
+}
+
 TEST(StudyMetrics, TimeResponseDeviationAndSettling)
 {
     auto ps = flat_result();
@@ -266,6 +276,13 @@ TEST(StudyMapCsv, MergeRefusesWhatIsNotOneWholeMap)
     incomplete.insert(incomplete.find("P_Factor,"), map_csv_incomplete_line(1, 2));
     std::string cut = shard_csv(1, 2);
     cut.pop_back();
+    // Point 1 moved from shard 1 into shard 0: every point once, but one in the wrong file.
+    std::string own = shard_csv(0, 2);
+    std::string lacking = shard_csv(1, 2);
+    const size_t first_row = lacking.find('\n', lacking.find("P_Factor,")) + 1;
+    const size_t row_end = lacking.find('\n', first_row) + 1;
+    own += lacking.substr(first_row, row_end - first_row);
+    lacking.erase(first_row, row_end - first_row);
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> cases = {
         {"missing", {{"a", shard_csv(0, 2)}}},
         {"given twice", {{"a", shard_csv(0, 2)}, {"b", shard_csv(0, 2)}}},
@@ -273,6 +290,7 @@ TEST(StudyMapCsv, MergeRefusesWhatIsNotOneWholeMap)
         {"differs", {{"a", shard_csv(0, 2)}, {"b", shard_csv(1, 2, "9 9 9")}}},
         {"not a shard", {{"a", shard_csv(0, 1).replace(shard_csv(0, 1).find("# shard: 0/1\n"), 13, "")}}},
         {"line end", {{"a", shard_csv(0, 2)}, {"b", cut}}},
+        {"not its shard's", {{"a", own}, {"b", lacking}}},
     };
     for (const auto& [fault, files] : cases) {
         const auto merged = merge_map_csvs(files);

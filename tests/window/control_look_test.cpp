@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/geometry_printers.h"
-#include "ui/control_look.h"
+#include "ui/window/control_look.h"
 
 namespace {
 

@@ -18,6 +18,11 @@ for tool in Xvfb openbox xdotool xprop; do
     fi
 done
 
+# How long each step may take. Alone the whole test takes seconds; on a loaded machine (a
+# parallel ctest, other builds) the X server, the window manager and the program can each
+# take far longer. Only a fault runs these waits out, so they are generous.
+patience=300
+
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
@@ -34,11 +39,27 @@ trap cleanup EXIT
 # A free display, chosen by the server itself.
 Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-wait_for 60 test -s "$work/display" || fail "Xvfb did not start"
+xvfb_up() { test -s "$work/display" || { kill -0 "$xvfb_pid" 2>/dev/null && return 1; fail "Xvfb ended"; }; }
+wait_for "$patience" xvfb_up || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-wait_for 60 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+wm_up() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended"
+    return 1
+}
+wait_for "$patience" wm_up || fail "openbox did not start"
+# A key sent before the window manager has framed a window, or before the window has the
+# focus, can go elsewhere: every key below waits for both.
+managed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = "; }
+send_keys() {
+    local target=$1
+    shift
+    wait_for "$patience" managed "$target" || fail "the window manager did not frame window $target"
+    timeout "$patience" xdotool windowactivate --sync "$target" || fail "window $target did not get the focus"
+    xdotool key --clearmodifiers "$@"
+}
 
 # Under a file size limit of 0 and without "sys.ini" no file can take a byte, yet the
 # window comes up and closes normally: the program's writes fail instead of ending it.
@@ -49,7 +70,7 @@ mkdir "$work/limited"
 app_pid=$!
 title='^Version_Software: V_170723\.01$'
 shown_or_ended() { xdotool search --onlyvisible --name "$title" >/dev/null || ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for 120 shown_or_ended || fail "under a file size limit of 0 the window did not appear"
+wait_for "$patience" shown_or_ended || fail "under a file size limit of 0 the window did not appear"
 status=0
 if ! kill -0 "$app_pid" 2>/dev/null; then
     wait "$app_pid" || status=$?
@@ -57,8 +78,8 @@ if ! kill -0 "$app_pid" 2>/dev/null; then
     fail "under a file size limit of 0 the program ended with $status before its window appeared"
 fi
 window=$(xdotool search --onlyvisible --name "$title" | head -n1)
-xdotool windowactivate --sync "$window" key alt+F4
-timeout 60 tail --pid="$app_pid" -f /dev/null || fail "under a file size limit of 0 the program did not end"
+send_keys "$window" alt+F4
+timeout "$patience" tail --pid="$app_pid" -f /dev/null || fail "under a file size limit of 0 the program did not end"
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "under a file size limit of 0 the program ended with $status"
@@ -76,7 +97,7 @@ day_at_start=$(date +%d%m%g)
 QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Version_Software: V_170723\.01$' | head -n1) ||
+window=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^Version_Software: V_170723\.01$' | head -n1) ||
     fail "the window did not appear"
 # The client area on the screen: X, Y, WIDTH, HEIGHT. (xdotool's own geometry adds the
 # frame offset once more under a reparenting window manager.)
@@ -95,7 +116,7 @@ outer_geometry() {
 }
 # Framed at its smallest outer size, 1280 x 720, and centred on the screen of 1600 x 1000.
 centred_at_minimum() { [ "$(outer_geometry)" = "160 140 1280 720" ]; }
-wait_for 30 centred_at_minimum || fail "window at $(outer_geometry), expected 160 140 1280 720 (left top width height)"
+wait_for "$patience" centred_at_minimum || fail "window at $(outer_geometry), expected 160 140 1280 720 (left top width height)"
 read -r X Y _ _ <<<"$(client_geometry)"
 
 # The colour at a point of the client area as "r g b"; fails when it cannot be read, so
@@ -114,8 +135,8 @@ shows_other_than() {
 painted() { shows_other_than 5 5 "0 0 0"; }
 # The busy bar is lit until the first computation has been drawn.
 busy_bar_out() { shows_other_than 340 60 "255 0 0"; }
-wait_for 60 painted || fail "the window was not painted"
-wait_for 240 busy_bar_out || fail "the busy bar stayed lit"
+wait_for "$patience" painted || fail "the window was not painted"
+wait_for "$patience" busy_bar_out || fail "the busy bar stayed lit"
 
 # A wheel turn over the gain box Kp, which does not have the focus, leaves it alone: the
 # check of "sys.ini" below finds its value unchanged.
@@ -124,14 +145,14 @@ sleep 0.5
 
 # Export: the message box without a title appears and is confirmed with Enter.
 xdotool mousemove $((X + 253)) $((Y + 37)) click 1
-message=$(timeout 60 xdotool search --sync --onlyvisible --name '^ $' | head -n1) || fail "no message box"
-xdotool windowactivate --sync "$message" key Return
-wait_for 30 sh -c '! xdotool search --onlyvisible --name "^ \$" >/dev/null' || fail "the message box stayed open"
+message=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^ $' | head -n1) || fail "no message box"
+send_keys "$message" Return
+wait_for "$patience" sh -c '! xdotool search --onlyvisible --name "^ \$" >/dev/null' || fail "the message box stayed open"
 
 # Close the window as a user would.
-xdotool windowactivate --sync "$window" key alt+F4
+send_keys "$window" alt+F4
 status=0
-timeout 60 tail --pid="$app_pid" -f /dev/null || fail "the program did not end"
+timeout "$patience" tail --pid="$app_pid" -f /dev/null || fail "the program did not end"
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with $status"

@@ -1,15 +1,23 @@
 // Under a file size limit (ulimit -f) the window comes up, works and closes; writes that
 // go past the limit fail and take the error paths instead of ending the process. Each case
 // runs in a child process whose signals are set up as the program's entry sets them up,
-// so a SIGXFSZ that ended the program would end the child, and the test would see it.
+// so a SIGXFSZ that ended the program would end the child, and the test would see it. That
+// the entry sets them up so is checked on the built program itself.
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "message_box_answer.h"
 #include "persist/file_size_signal.h"
@@ -125,5 +133,60 @@ TEST_F(FileSizeLimitChild, ExportPastTheLimitFailsAndTheTypedValueIsSavedAtExit)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+#ifdef WINDOW_BINARY
+// The signals a running process ignores, from its /proc status; none once it has ended.
+std::optional<uint64_t> ignored_signals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:")) {
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+        }
+    }
+    return std::nullopt;
+}
+
+// The rule is the program's entry's, so the built program is run: on the offscreen platform
+// (no X server needed), under a limit of 0 and without "sys.ini", so that its create path
+// writes past the limit at once. It ignores SIGXFSZ before that, rather than ending by it.
+TEST(FileSizeSignal, TheProgramIgnoresItBeforeItWrites)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);  // nothing inherited from the test runner
+        lower_file_size_limit(0);
+    });
+    program.start(QStringLiteral(WINDOW_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // Until the program ignores the signal or has ended; a program that neither does within a
+    // minute does not ignore it.
+    constexpr uint64_t Sigxfsz_Bit = uint64_t{1} << (SIGXFSZ - 1);
+    const QDeadlineTimer give_up(std::chrono::minutes(1));
+    bool ignored = false;
+    while (!ignored && program.state() == QProcess::Running && !give_up.hasExpired()) {
+        const std::optional<uint64_t> mask = ignored_signals(program.processId());
+        ignored = mask && (*mask & Sigxfsz_Bit) != 0;
+        if (!ignored) {
+            program.waitForFinished(10);
+        }
+    }
+    const bool ended = program.state() != QProcess::Running;
+    program.kill();
+    program.waitForFinished();
+    EXPECT_TRUE(ignored);
+    EXPECT_FALSE(ended) << "the program ended before it ignored SIGXFSZ";
+}
+#endif
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"

@@ -18,10 +18,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "model/process_state.h"
 #include "support/file_size_limit.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
+#include "ui/window/window_state.h"
 
 #include <QLineEdit>
 

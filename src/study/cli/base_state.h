@@ -10,7 +10,8 @@
 
 // Loads `path` like the window at start-up (clamps, failure state, the boxes' limits and
 // handlers, Power_Q_Max, then the load step: check boxes, Mark). A missing or unreadable
-// file gives the defaults of the create path; the file is never created or written.
+// file gives the defaults of the create path; the file is never created or written. A pipe
+// or a character device is read to its end, its bytes loaded by the same rules.
 std::unique_ptr<ProcessState> load_study_base_state(const std::string& path);
 
 // Sets the field named `field` to the value in `value` through the rules of the window's

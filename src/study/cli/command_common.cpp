@@ -1,8 +1,11 @@
 #include "study/cli/command_common.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 
 #include "persist/settings_writer.h"
@@ -16,19 +19,31 @@ int usage_error(const std::string& command, const std::string& message)
     return Exit_Usage;
 }
 
-std::string check_set_syntax(const std::vector<std::string>& sets)
+std::string set_option_problem(const std::string& set)
 {
-    for (const std::string& set : sets) {
-        const size_t equals = set.find('=');
-        if (equals == std::string::npos) {
-            return "--set " + set + ": expected FIELD=VALUE, e.g. --set P_Factor=35";
-        }
-        // Checked on a scratch state: the field and its range do not depend on the file.
-        auto scratch = std::make_unique<ProcessState>();
-        if (std::string problem = apply_override(*scratch, set.substr(0, equals), set.substr(equals + 1));
-            !problem.empty()) {
-            return "--set " + set + ": " + problem;
-        }
+    const size_t equals = set.find('=');
+    if (equals == std::string::npos) {
+        return "--set " + set + ": expected FIELD=VALUE, e.g. --set P_Factor=35";
+    }
+    // Checked on a scratch state: the field and its range do not depend on the file.
+    auto scratch = std::make_unique<ProcessState>();
+    if (std::string problem = apply_override(*scratch, set.substr(0, equals), set.substr(equals + 1));
+        !problem.empty()) {
+        return "--set " + set + ": " + problem;
+    }
+    return {};
+}
+
+std::string input_file_problem(const std::string& option, const std::string& path)
+{
+    const std::string named = option.empty() ? path : option + " " + path;
+    struct stat info {};
+    // A FIFO is not opened here: the check would take the bytes its writer sends.
+    if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), R_OK) != 0) {
+        return named + ": cannot be read: " + std::strerror(errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return named + ": is a folder, not a file";
     }
     return {};
 }
@@ -36,7 +51,7 @@ std::string check_set_syntax(const std::vector<std::string>& sets)
 std::unique_ptr<ProcessState> prepare_base(const std::string& command, const std::string& ini,
                                            const std::vector<std::string>& sets)
 {
-    if (!QFileInfo(QString::fromStdString(ini)).isReadable()) {
+    if (!input_file_problem("", ini).empty()) {
         std::fprintf(
             stderr,
             "diameter_study %s: note: '%s' cannot be read; starting from the defaults of a first start\n",
@@ -94,11 +109,8 @@ std::string picture_option_problem(const std::string& path, bool pdf_too)
 
 std::string write_csv_output(const std::string& path, const std::string& csv)
 {
-    if (path.empty()) {
-        std::fwrite(csv.data(), 1, csv.size(), stdout);
-        return {};
-    }
-    const std::string problem = write_output_file(path, QByteArray::fromStdString(csv));
+    const std::string problem =
+        path.empty() ? write_standard_output(csv) : write_output_file(path, QByteArray::fromStdString(csv));
     return problem.empty() ? problem : "--csv: " + problem;
 }
 

@@ -11,34 +11,38 @@
 
 #include "model/process_state.h"
 
-inline constexpr int Exit_Usage = 2;          // bad arguments or an output that cannot be written
-inline constexpr int Exit_Interrupted = 130;  // Ctrl-C: what was done is written, marked incomplete
+inline constexpr int Exit_Usage = 2;  // bad arguments or an output that cannot be written
 
 // Prints "diameter_study <command>: <message>" on standard error; returns Exit_Usage.
 int usage_error(const std::string& command, const std::string& message);
 
-// The base state of `ini` with the --set values (checked by check_set_syntax) applied in
-// order. A missing file is noted on standard error, not an error.
+// The base state of `ini` with the --set values (checked by set_option_problem) applied in
+// order. A file that cannot be read (only the default sys.ini gets this far) is noted on
+// standard error and gives the defaults of a first start.
 std::unique_ptr<ProcessState> prepare_base(const std::string& command, const std::string& ini,
                                            const std::vector<std::string>& sets);
 
-// "--set FIELD=VALUE" problems (form, field name, value and range), found before any file
-// is read: "" or the message.
-std::string check_set_syntax(const std::vector<std::string>& sets);
+// One "--set FIELD=VALUE" (form, field name, value and range), checked before any file is
+// read: "" or the message.
+std::string set_option_problem(const std::string& set);
+
+// A settings file or CSV named on the command line: "" when it can be read, else the
+// message, which names `option` (none for a file given without one) and the cause.
+std::string input_file_problem(const std::string& option, const std::string& path);
 
 // "WxH", each from 100 to 10000 pixels.
 std::optional<QSize> parse_size(const std::string& text);
 inline constexpr const char* Size_Form = "WIDTHxHEIGHT in pixels, each from 100 to 10000, e.g. 1237x542";
 
 // Checks of the output options, made before anything is computed: "" or the message, which
-// names the option. An empty path is no output and no problem.
+// names the option.
 std::string size_option_problem(const std::string& size);
 std::string output_option_problem(const char* option, const std::string& path);
 // --plot: the picture's format (PNG, and PDF where `pdf_too`) and its path.
 std::string picture_option_problem(const std::string& path, bool pdf_too);
 
 // The CSV of --csv: into the file `path` (whole or not at all), or onto standard output when
-// `path` is empty. "" or the message, which names the option.
+// `path` is empty. "" or the message, which names the option. The one writer of every CSV.
 std::string write_csv_output(const std::string& path, const std::string& csv);
 
 // The 17 values of the state as the settings file holds them, on one line.

@@ -15,45 +15,9 @@ namespace {
 const std::string Name = "compare";
 }
 
-CLI::App* add_compare_command(CLI::App& app, CompareOptions& o)
-{
-    CLI::App* compare = app.add_subcommand("compare",
-                                           "The metrics of several settings files side by side, "
-                                           "differences marked; on request one picture of them all");
-    compare
-        ->add_option("files", o.files,
-                     "Two or more settings files (never written)\n"
-                     "  e.g. line3.ini line3-tuned.ini")
-        ->required();
-    compare
-        ->add_option("--set", o.sets,
-                     "FIELD=VALUE applied to every file after its load; repeatable\n"
-                     "  e.g. --set Marker=0.3")
-        ->allow_extra_args(false);
-    compare->add_flag("--json", o.json, "Print the metrics as a JSON array instead of a table");
-    compare->add_option("--plot", o.plot,
-                        "Save the time responses and the noise along the set range, overlaid, "
-                        "one colour per file (PNG or PDF)\n  e.g. --plot compare.png");
-    compare->add_option("--size", o.size,
-                        "Picture size WxH in pixels (default 1200x900)\n  e.g. --size 1600x1000");
-    return compare;
-}
-
 int compare_command(const CompareOptions& o)
 {
-    if (o.files.size() < 2) {
-        return usage_error(Name, "files: give two or more settings files, e.g. compare a.ini b.ini");
-    }
-    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
     const QSize size = *parse_size(o.size);
-    if (std::string problem = check_set_syntax(o.sets); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
-    if (std::string problem = picture_option_problem(o.plot, true); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
 
     std::vector<std::unique_ptr<ProcessState>> states;
     for (const std::string& file : o.files) {
@@ -69,7 +33,9 @@ int compare_command(const CompareOptions& o)
         compared.push_back({o.files[i], states[i].get()});
     }
     const std::string text = o.json ? metrics_json(columns) : metrics_table(columns);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::string problem = write_standard_output(text); !problem.empty()) {
+        return usage_error(Name, problem);
+    }
 
     if (!o.plot.empty()) {
         ensure_picture_application();

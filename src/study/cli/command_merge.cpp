@@ -27,41 +27,10 @@ double base_value(const std::string& base_line, Field field)
 }
 }  // namespace
 
-CLI::App* add_merge_command(CLI::App& app, MergeOptions& o)
-{
-    CLI::App* merge = app.add_subcommand("merge",
-                                         "Join the CSVs of all shards of one map into the file that the "
-                                         "map without --shard writes, byte for byte");
-    merge
-        ->add_option("files", o.files,
-                     "The shard CSVs, in any order\n  e.g. part-0.csv part-1.csv part-2.csv")
-        ->required();
-    merge->add_option("--csv", o.csv,
-                      "Write the joined CSV here (default: standard output)\n  e.g. --csv map.csv");
-    merge->add_option("--plot", o.plot,
-                      "Also draw the joined map, as map --plot does (PNG or PDF)\n"
-                      "  e.g. --plot map.png");
-    merge->add_option("--metric", o.metric, "Metric of the picture (default stable_width)");
-    merge->add_option("--size", o.size, "Picture size WxH in pixels (default 1000x800)");
-    return merge;
-}
-
 int merge_command(const MergeOptions& o)
 {
     const MetricInfo* metric = find_metric(o.metric);
-    if (metric == nullptr) {
-        return usage_error(Name, "--metric " + o.metric + ": unknown metric; see diameter_study map --help");
-    }
-    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
     const QSize size = *parse_size(o.size);
-    if (std::string problem = output_option_problem("--csv", o.csv); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
-    if (std::string problem = picture_option_problem(o.plot, true); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : o.files) {
         QFile file(QString::fromStdString(name));

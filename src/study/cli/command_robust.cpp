@@ -5,8 +5,8 @@
 
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
-#include "study/cli/interrupt.h"
 #include "study/cli/output_file.h"
+#include "study/cli/interrupt.h"
 #include "study/cli/pictures.h"
 #include "study/cli/progress.h"
 #include "study/cli/robust_text.h"
@@ -16,52 +16,12 @@ namespace {
 const std::string Name = "robust";
 }
 
-CLI::App* add_robust_command(CLI::App& app, RobustOptions& o)
-{
-    CLI::App* robust = app.add_subcommand(
-        "robust",
-        "How the setting holds up when the plant is not what the deviation boxes say: every metric over "
-        "plants whose deviations vary within margins, nominal, worst case and percentiles");
-    robust->add_option("--ini", o.ini, "Settings file of the base state (default sys.ini; never written)");
-    robust
-        ->add_option("--set", o.sets,
-                     "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set P_Factor=35")
-        ->allow_extra_args(false);
-    add_design_options(*robust, o.design, "");
-    robust->add_flag("--json", o.json, "Print the summary as JSON instead of a table");
-    robust->add_option("--csv", o.csv,
-                       "Write every plant: its number, the three deviations, then every metric\n"
-                       "  e.g. --csv plants.csv");
-    robust->add_option("--plot", o.plot,
-                       "Save histograms of stable_width and noise_at_mark over the plants, the "
-                       "nominal plant marked (PNG or PDF)\n  e.g. --plot robust.png");
-    robust->add_option("--size", o.size, "Picture size WxH in pixels (default 1200x600)");
-    robust->add_option("--jobs", o.jobs, "Worker threads (default: every processor)\n  e.g. --jobs 4");
-    return robust;
-}
-
 int robust_command(const RobustOptions& o)
 {
-    if (std::string problem = check_set_syntax(o.sets); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
-    auto request = design_request(o.design);
-    if (const auto* problem = std::get_if<std::string>(&request)) {
-        return usage_error(Name, *problem);
-    }
-    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
     const QSize size = *parse_size(o.size);
-    for (const std::string& problem :
-         {output_option_problem("--csv", o.csv), picture_option_problem(o.plot, true)}) {
-        if (!problem.empty()) {
-            return usage_error(Name, problem);
-        }
-    }
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
-    const DesignOptions& options = std::get<DesignOptions>(request);
+    const DesignOptions options = design_request(o.design);
     auto made = design_around(*base, options);
     if (const auto* problem = std::get_if<std::string>(&made)) {
         return usage_error(Name, *problem);
@@ -76,32 +36,51 @@ int robust_command(const RobustOptions& o)
         results = compute_design(engine, *base, design, &interrupted,
                                  [&progress](size_t done, size_t count) { progress.update(done, count); });
     }
-    if (results.done_count < design.points.size()) {
-        std::fprintf(stderr, "diameter_study robust: interrupted after %zu of %zu plants; nothing written\n",
-                     results.done_count, design.points.size());
-        return Exit_Interrupted;
+    // The engine hands out the plants in order and finishes those it started: what is done
+    // after a stop is the first plants, the report of a smaller design.
+    const bool complete = results.done_count == design.points.size();
+    if (results.done_count == 0) {
+        std::fprintf(stderr,
+                     "diameter_study robust: interrupted by %s before the first plant; nothing written\n",
+                     interrupting_signal_name().c_str());
+        return interrupted_exit_status();
     }
+    RobustDesign done_design = design;
+    done_design.points.resize(results.done_count);
+    results.metrics.resize(results.done_count);
+    const std::string incomplete =
+        complete ? "" : incomplete_text(results.done_count, design.points.size(), "plants");
 
     RobustReport report;
     report.label = o.ini;
     report.description = design_description(*base, options, design);
     report.base = base.get();
-    report.design = &design;
+    report.design = &done_design;
     report.metrics = std::move(results.metrics);
     report.summaries = summarize_design(report.metrics);
-    const std::string text = o.json ? robust_json(report) : robust_table(report);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::string text = o.json ? robust_json(report) : robust_table(report);
+    if (!complete) {
+        // JSON has no comments: there the mark is a member of its own.
+        text.insert(o.json ? 1 : 0, o.json ? "\"incomplete\": \"" + incomplete + "\",\n "
+                                           : "# incomplete: " + incomplete + "\n");
+    }
+    if (std::string problem = write_standard_output(text); !problem.empty()) {
+        return usage_error(Name, problem);
+    }
 
     if (!o.csv.empty()) {
-        if (std::string problem = write_output_file(o.csv, QByteArray::fromStdString(robust_csv(report)));
-            !problem.empty()) {
-            return usage_error(Name, "--csv: " + problem);
+        std::string csv = robust_csv(report);
+        if (!complete) {
+            mark_csv_incomplete(csv, "# incomplete: " + incomplete + "\n");
+        }
+        if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
+            return usage_error(Name, problem);
         }
     }
     if (!o.plot.empty()) {
         RobustPicture picture;
         picture.label = o.ini;
-        picture.design = report.description;
+        picture.design = report.description + (complete ? "" : "; incomplete: " + incomplete);
         for (const Metrics& m : report.metrics) {
             picture.widths.push_back(m[Metric::stable_width]);
             picture.noises.push_back(m[Metric::noise_at_mark]);
@@ -110,6 +89,13 @@ int robust_command(const RobustOptions& o)
         if (std::string problem = save_robust_picture(picture, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
         }
+    }
+    if (!complete) {
+        std::fprintf(
+            stderr,
+            "diameter_study robust: interrupted by %s; %zu of %zu plants written, marked incomplete\n",
+            interrupting_signal_name().c_str(), results.done_count, design.points.size());
+        return interrupted_exit_status();
     }
     return 0;
 }

@@ -7,15 +7,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "model/search_node_mesh.h"
 #include "persist/settings_writer.h"
 #include "study/cli/base_state.h"
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
+#include "study/cli/output_file.h"
 #include "study/cli/interrupt.h"
 #include "study/cli/metrics_text.h"
-#include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
 #include "study/cli/progress.h"
 #include "study/cli/tune_text.h"
@@ -35,38 +37,17 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
-// The free gains by name; the message names --free.
+// The free gains by name (each a known field); the message names --free.
 std::variant<std::vector<Field>, std::string> free_gains(const std::vector<std::string>& names)
 {
     std::vector<Field> free;
     for (const std::string& name : names) {
-        const FieldInfo* info = find_field(name);
-        if (info == nullptr) {
-            return "--free " + joined(names) + ": unknown field '" + name +
-                   "'; the free gains are P_Factor, I_Factor and D_Factor";
-        }
-        free.push_back(info->field);
+        free.push_back(find_field(name)->field);
     }
     if (auto problem = free_gains_problem(free)) {
         return "--free " + joined(names) + ": " + *problem;
     }
     return free;
-}
-
-std::variant<size_t, std::string> budget_of(const std::string& text, size_t free_count)
-{
-    if (text.empty()) {
-        return Default_Tune_Budget;
-    }
-    size_t budget = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), budget);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return "--budget " + text + ": expected a whole number of settings, e.g. --budget 600";
-    }
-    if (auto problem = budget_problem(budget, free_count)) {
-        return "--budget " + text + ": " + *problem;
-    }
-    return budget;
 }
 
 // The best so far, for the progress bar.
@@ -100,11 +81,15 @@ CandidateScore design_score(BatchEngine& engine, const ProcessState& settings, c
 // "" when `path` loads back into `expected`'s persisted values, else the first that differs.
 std::string reload_difference(const std::string& path, const ProcessState& expected)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return {};  // a pipe or a device: what went into it cannot be read back
+    }
     const std::unique_ptr<ProcessState> loaded = load_study_base_state(path);
     for (const FieldInfo& info : persisted_fields()) {
         const double want = field_value(expected, info.field);
         const double got = field_value(*loaded, info.field);
-        if (!(want == got) && !(std::isnan(want) && std::isnan(got))) {
+        if (!same_value(want, got)) {
             return std::string(info.name) + " loads as " + metric_text(got) + " instead of " +
                    metric_text(want);
         }
@@ -112,113 +97,24 @@ std::string reload_difference(const std::string& path, const ProcessState& expec
     return {};
 }
 
-const char* const Objective_Help = R"(
-How the gains are ranked:
-  1. The worst-case stable_width over the plants of the design (the nominal plant alone
-     without --margin), provided the operating point lies inside the stable range at every
-     plant. Among the settings within one code of the widest, the lowest worst-case
-     noise_at_mark wins.
-  2. A setting whose operating point lies outside the stable range at some plant ranks
-     below every setting where it lies inside everywhere (fewer such plants first, then
-     width); one whose operating point saturates at some plant ranks below those (fewer
-     saturated plants first).
-  3. An idle controller ranks last: P_Factor and I_Factor both 0, or gains so weak that the
-     time response keeps its first actuator code at every plant. Such a loop never
-     saturates, so on width alone it would look best while it does not control at all.
-The search: the file's own gains, a scan of about a quarter of the budget drawn with
---seed, NLopt's DIRECT-L over the free gains for about three eighths, then NLopt's Sbplx
-from the best settings while the budget lasts. Gains are whole numbers from 0 to 999 (what
-the settings file loads). The same seed and budget give the same result on any number of
-workers, unless --time-limit or Ctrl-C cuts the search short (the report says so).
-The start and the tuned gains are computed again afterwards, as run and robust compute
-them: the figures printed are those of the gains, not of the search's records.
-)";
-
 }  // namespace
-
-CLI::App* add_tune_command(CLI::App& app, TuneCommandOptions& o)
-{
-    CLI::App* tune = app.add_subcommand(
-        "tune",
-        "Search the gains for the widest stable range that holds over the plants of a robustness design "
-        "(Pid_On set), on every core; print them with the metrics before and after");
-    tune->add_option("--ini", o.ini,
-                     "Settings file of the base state and of the start's gains (default sys.ini; "
-                     "never written)");
-    tune->add_option("--set", o.sets,
-                     "FIELD=VALUE applied to the base state; repeatable\n  e.g. --set Marker=0.3")
-        ->allow_extra_args(false);
-    tune->add_option("--free", o.free,
-                     "The gains the search may change, comma-separated (default all three); the "
-                     "others keep their values\n  e.g. --free P_Factor,I_Factor")
-        ->delimiter(',')
-        ->type_name("GAINS");
-    add_design_options(*tune, o.design, " and of the search's scan");
-    tune->add_option("--budget", o.budget,
-                     "Settings to evaluate at most, each computed at every plant of the design (default " +
-                         std::to_string(Default_Tune_Budget) +
-                         "; at least 5 per free gain + 3)\n  e.g. --budget 200")
-        ->type_name("N");
-    tune->add_option("--time-limit", o.time_limit,
-                     "Stop the search after this many seconds (default 0: no limit); "
-                     "the result then depends on the machine's speed\n  e.g. "
-                     "--time-limit 30")
-        ->type_name("SECONDS");
-    tune->add_option("--ini-out", o.ini_out,
-                     "Write the settings file that loads with the tuned gains and Pid_On set, "
-                     "every other value as loaded\n  e.g. --ini-out tuned.ini");
-    tune->add_option("--plot", o.plot,
-                     "Save the search's course and the time responses before and after (PNG or "
-                     "PDF)\n  e.g. --plot tune.png");
-    tune->add_option("--size", o.size, "Picture size WxH in pixels (default 1200x900)");
-    tune->add_option("--jobs", o.jobs,
-                     "Worker threads (default: every processor); the result does not depend on "
-                     "it\n  e.g. --jobs 4");
-    tune->footer(
-        std::string("\nExamples:\n"
-                    "  diameter_study tune --ini line.ini --margin D_Int_Err=2 --margin Speed_Max_Err=2 "
-                    "--margin Power_Q_Max_Err=2 --ini-out tuned.ini --plot tune.png\n"
-                    "  diameter_study tune --free P_Factor,I_Factor --budget 200 --set D_Factor=0\n") +
-        Objective_Help);
-    return tune;
-}
 
 int tune_command(const TuneCommandOptions& o)
 {
-    if (std::string problem = check_set_syntax(o.sets); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
     auto free = free_gains(o.free);
     if (const auto* problem = std::get_if<std::string>(&free)) {
         return usage_error(Name, *problem);
     }
     TuneOptions options;
     options.free = std::get<std::vector<Field>>(free);
-    auto budget = budget_of(o.budget, options.free.size());
-    if (const auto* problem = std::get_if<std::string>(&budget)) {
-        return usage_error(Name, *problem);
+    if (auto problem = budget_problem(o.budget, options.free.size())) {
+        return usage_error(Name, "--budget " + std::to_string(o.budget) + ": " + *problem);
     }
-    options.budget = std::get<size_t>(budget);
-    if (auto problem = time_limit_problem(o.time_limit)) {
-        return usage_error(Name, "--time-limit " + metric_text(o.time_limit) + ": " + *problem);
-    }
+    options.budget = o.budget;
     options.time_limit = std::chrono::duration<double>(o.time_limit);
-    auto request = design_request(o.design);
-    if (const auto* problem = std::get_if<std::string>(&request)) {
-        return usage_error(Name, *problem);
-    }
-    const DesignOptions& design_options = std::get<DesignOptions>(request);
+    const DesignOptions design_options = design_request(o.design);
     options.seed = design_options.seed;
-    if (std::string problem = size_option_problem(o.size); !problem.empty()) {
-        return usage_error(Name, problem);
-    }
     const QSize size = *parse_size(o.size);
-    for (const std::string& problem :
-         {output_option_problem("--ini-out", o.ini_out), picture_option_problem(o.plot, true)}) {
-        if (!problem.empty()) {
-            return usage_error(Name, problem);
-        }
-    }
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
     auto made = design_around(*base, design_options);
@@ -255,7 +151,7 @@ int tune_command(const TuneCommandOptions& o)
     if (result.candidates.empty()) {
         std::fprintf(stderr,
                      "diameter_study tune: interrupted before the start was computed; nothing written\n");
-        return Exit_Interrupted;
+        return interrupted_exit_status();
     }
 
     // Both sides computed again from the states their settings files would hold.
@@ -286,16 +182,24 @@ int tune_command(const TuneCommandOptions& o)
         report.notes.push_back("the time limit cut the search short: another machine may find other gains");
     }
     if (result.stopped) {
-        report.notes.push_back("Ctrl-C stopped the search: the best of the settings evaluated so far");
+        report.notes.push_back(interrupting_signal_name() +
+                               " stopped the search: the best of the settings evaluated so far");
     }
-    const std::string text = tune_table(report);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    const std::string text =
+        (result.stopped ? incomplete_line(result.candidates.size(), options.budget, "settings") : "") +
+        tune_table(report);
+    if (std::string problem = write_standard_output(text); !problem.empty()) {
+        return usage_error(Name, problem);
+    }
 
     if (!o.ini_out.empty()) {
-        if (!replace_file_contents(QString::fromStdString(o.ini_out), settings_file_text(*tuned))) {
-            return usage_error(Name, "--ini-out: cannot write '" + o.ini_out + "'");
+        if (std::string problem = write_output_file(o.ini_out, settings_file_text(*tuned));
+            !problem.empty()) {
+            return usage_error(Name, "--ini-out: " + problem);
         }
-        if (std::string difference = reload_difference(o.ini_out, *tuned); !difference.empty()) {
+        // Read back only from a file: a FIFO or a device is never read.
+        if (std::string difference = is_regular_output(o.ini_out) ? reload_difference(o.ini_out, *tuned) : "";
+            !difference.empty()) {
             std::fprintf(stderr,
                          "diameter_study tune: note: in %s %s (the file keeps 6 significant digits): run on "
                          "it differs from the figures above\n",
@@ -316,5 +220,5 @@ int tune_command(const TuneCommandOptions& o)
             return usage_error(Name, "--plot: " + problem);
         }
     }
-    return result.stopped ? Exit_Interrupted : 0;
+    return result.stopped ? interrupted_exit_status() : 0;
 }

@@ -1,24 +1,24 @@
 #pragma once
-// The subcommands of diameter_study: each adds its options to the command line and runs
-// once the line has been parsed.
+// The subcommands of diameter_study, each run with its options as parsed and checked by the
+// command line (command_line.cpp): the form of every value is checked there, what depends on
+// several options or on the settings file here. Defaults are given where the options are
+// declared.
 
-#include <CLI/CLI.hpp>
-
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "study/cli/design_arguments.h"
 
 struct RunOptions {
-    std::string ini = "sys.ini";
+    std::string ini;
     std::vector<std::string> sets;
     bool json = false;
     std::string export_file;
     std::string ini_out;
     std::string plot;
-    std::string size = "1237x542";
+    std::string size;
 };
-CLI::App* add_run_command(CLI::App& app, RunOptions& options);
 int run_command(const RunOptions& options);
 
 struct CompareOptions {
@@ -26,64 +26,71 @@ struct CompareOptions {
     std::vector<std::string> sets;
     bool json = false;
     std::string plot;
-    std::string size = "1200x900";
+    std::string size;
 };
-CLI::App* add_compare_command(CLI::App& app, CompareOptions& options);
 int compare_command(const CompareOptions& options);
 
 struct MapOptions {
-    std::string ini = "sys.ini";
+    std::string ini;
     std::vector<std::string> sets;
     std::string x;
     std::string y;
     std::string csv;
     std::string plot;
-    std::string metric = "stable_width";
+    std::string metric;
     std::string shard;
-    std::string size = "1000x800";
+    std::string size;
     unsigned jobs = 0;
 };
-CLI::App* add_map_command(CLI::App& app, MapOptions& options);
 int map_command(const MapOptions& options);
 
 struct MergeOptions {
     std::vector<std::string> files;
     std::string csv;
     std::string plot;
-    std::string metric = "stable_width";
-    std::string size = "1000x800";
+    std::string metric;
+    std::string size;
 };
-CLI::App* add_merge_command(CLI::App& app, MergeOptions& options);
 int merge_command(const MergeOptions& options);
 
 struct RobustOptions {
-    std::string ini = "sys.ini";
+    std::string ini;
     std::vector<std::string> sets;
     DesignArguments design;
     bool json = false;
     std::string csv;
     std::string plot;
-    std::string size = "1200x600";
+    std::string size;
     unsigned jobs = 0;
 };
-CLI::App* add_robust_command(CLI::App& app, RobustOptions& options);
 int robust_command(const RobustOptions& options);
 
 // (TuneOptions is the search's own.)
 struct TuneCommandOptions {
-    std::string ini = "sys.ini";
+    std::string ini;
     std::vector<std::string> sets;
-    std::vector<std::string> free = {"P_Factor", "I_Factor", "D_Factor"};
+    std::vector<std::string> free;
     DesignArguments design;
-    std::string budget;
+    size_t budget = 0;
     double time_limit = 0;
     std::string ini_out;
     std::string plot;
-    std::string size = "1200x900";
+    std::string size;
     unsigned jobs = 0;
 };
-CLI::App* add_tune_command(CLI::App& app, TuneCommandOptions& options);
 int tune_command(const TuneCommandOptions& options);
+
+// The options of every subcommand, filled in by the parse; the subcommand that ran leaves its
+// exit status.
+struct StudyOptions {
+    RunOptions run;
+    CompareOptions compare;
+    MapOptions map;
+    MergeOptions merge;
+    RobustOptions robust;
+    TuneCommandOptions tune;
+    int exit_status = 0;
+};
 
 // The whole program; returns the exit status.
 int study_main(int argc, char** argv);

@@ -14,84 +14,58 @@ const char* const Margin_Form =
 
 }  // namespace
 
-void add_design_options(CLI::App& command, DesignArguments& a, const std::string& seed_use)
+std::string margin_problem(const std::string& margin)
 {
-    command
-        .add_option(
-            "--margin", a.margins,
-            "FIELD=PERCENT_POINTS: the plant deviation FIELD (D_Int_Err, Speed_Max_Err or "
-            "Power_Q_Max_Err) varies by this much either side of its base value, within its box's range; "
-            "repeatable; a deviation without a margin stays fixed\n"
-            "  e.g. --margin D_Int_Err=2 --margin Speed_Max_Err=3")
-        ->allow_extra_args(false)
-        ->type_name("FIELD=VALUE");
-    command.add_flag("--corners", a.corners,
-                     "Design: the nominal plant and every corner of the margins' box (the "
-                     "default; 9 plants with three margins)");
-    command
-        .add_option("--samples", a.samples,
-                    "Design: the nominal plant and N plants drawn uniformly from the "
-                    "margins' box with --seed, instead of the corners\n  e.g. --samples 200")
-        ->type_name("N");
-    command
-        .add_option("--seed", a.seed,
-                    "Seed of the --samples draw" + seed_use +
-                        " (default 1): the same seed gives the same result\n  e.g. --seed 7")
-        ->type_name("S");
+    const size_t equals = margin.find('=');
+    if (equals == std::string::npos) {
+        return "--margin " + margin + ": " + Margin_Form;
+    }
+    const std::string name = margin.substr(0, equals);
+    if (find_field(name) == nullptr) {
+        return "--margin " + margin + ": unknown field '" + name + "'; " + Margin_Form;
+    }
+    if (!parse_decimal(std::string_view(margin).substr(equals + 1))) {
+        return "--margin " + margin + ": '" + margin.substr(equals + 1) + "' is not a decimal number; " +
+               Margin_Form;
+    }
+    return {};
 }
 
-std::variant<uint64_t, std::string> parse_seed(const std::string& text)
+std::string samples_problem(const std::string& text)
+{
+    size_t samples = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), samples);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || samples < 1 ||
+        samples > Max_Samples) {
+        return "--samples " + text + ": expected a whole number of plants from 1 to " +
+               std::to_string(Max_Samples) + ", e.g. --samples 200";
+    }
+    return {};
+}
+
+std::string seed_problem(const std::string& text)
 {
     uint64_t seed = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
         return "--seed " + text + ": expected a whole number from 0 to 18446744073709551615, e.g. --seed 7";
     }
-    return seed;
+    return {};
 }
 
-std::variant<DesignOptions, std::string> design_request(const DesignArguments& a)
+DesignOptions design_request(const DesignArguments& a)
 {
     DesignOptions request;
     for (const std::string& margin : a.margins) {
         const size_t equals = margin.find('=');
-        if (equals == std::string::npos) {
-            return "--margin " + margin + ": " + Margin_Form;
-        }
-        const std::string name = margin.substr(0, equals);
-        const FieldInfo* field = find_field(name);
-        if (field == nullptr) {
-            return "--margin " + margin + ": unknown field '" + name + "'; " + Margin_Form;
-        }
-        const std::optional<double> value = parse_decimal(std::string_view(margin).substr(equals + 1));
-        if (!value) {
-            return "--margin " + margin + ": '" + margin.substr(equals + 1) + "' is not a decimal number; " +
-                   Margin_Form;
-        }
-        request.margins.push_back({field->field, *value});
+        request.margins.push_back({find_field(margin.substr(0, equals))->field,
+                                   *parse_decimal(std::string_view(margin).substr(equals + 1))});
     }
-    if (a.corners && !a.samples.empty()) {
-        return "--corners, --samples " + a.samples +
-               ": one design or the other, the corners (the default) or samples";
-    }
-    if (!a.samples.empty()) {
-        size_t samples = 0;
-        const auto result = std::from_chars(a.samples.data(), a.samples.data() + a.samples.size(), samples);
-        if (result.ec != std::errc() || result.ptr != a.samples.data() + a.samples.size() || samples < 1 ||
-            samples > Max_Samples) {
-            return "--samples " + a.samples + ": expected a whole number of plants from 1 to " +
-                   std::to_string(Max_Samples) + ", e.g. --samples 200";
-        }
+    if (a.samples > 0) {
         request.kind = DesignKind::Samples;
-        request.samples = samples;
+        request.samples = a.samples;
     }
-    if (!a.seed.empty()) {
-        auto seed = parse_seed(a.seed);
-        if (const auto* problem = std::get_if<std::string>(&seed)) {
-            return *problem;
-        }
-        request.seed = std::get<uint64_t>(seed);
-    }
+    request.seed = a.seed;
     return request;
 }
 

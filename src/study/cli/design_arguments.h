@@ -1,8 +1,7 @@
 #pragma once
 // The robustness design on the command line, shared by robust and tune: --margin, --corners,
-// --samples and --seed.
-
-#include <CLI/CLI.hpp>
+// --samples and --seed, each value checked on its own by the *_problem functions as the
+// command line is parsed.
 
 #include <cstdint>
 #include <string>
@@ -14,23 +13,20 @@
 
 struct DesignArguments {
     std::vector<std::string> margins;  // FIELD=PERCENT_POINTS
-    bool corners = false;
-    std::string samples;  // "": the corners design
-    std::string seed;     // "": the default seed
+    bool corners = false;              // the default design; excludes --samples
+    size_t samples = 0;                // 0: the corners design
+    uint64_t seed = 0;
 };
 
 inline constexpr size_t Max_Samples = 100000;
 
-// Adds the four options to `command`; `seed_use` completes the help of --seed.
-void add_design_options(CLI::App& command, DesignArguments& arguments, const std::string& seed_use);
+// One --margin, --samples or --seed value: "" or the message, which names the option.
+std::string margin_problem(const std::string& margin);
+std::string samples_problem(const std::string& samples);
+std::string seed_problem(const std::string& seed);
 
-// --seed: a whole number from 0 to 2^64 - 1, or the message naming the option.
-std::variant<uint64_t, std::string> parse_seed(const std::string& text);
-
-// What the arguments ask for, checked as far as that does not depend on the base state (the
-// form FIELD=VALUE, a known field, a decimal number, the number of samples, the seed); the
-// message names the option.
-std::variant<DesignOptions, std::string> design_request(const DesignArguments& arguments);
+// What the arguments ask for (each value checked beforehand).
+DesignOptions design_request(const DesignArguments& arguments);
 
 // The design around `base`; the message names the option.
 std::variant<RobustDesign, std::string> design_around(const ProcessState& base, const DesignOptions& request);

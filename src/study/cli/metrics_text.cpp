@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "study/cli/json_text.h"
 #include "study/map_csv.h"
 
 // Seven significant digits are plenty to read; the CSV and JSON keep every digit.
@@ -21,8 +22,6 @@ std::string readable_value(double value, bool integral)
 
 namespace {
 
-bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
 std::string padded(const std::string& text, size_t width)
 {
     return text + std::string(width - std::min(width, text.size()), ' ');
@@ -30,25 +29,7 @@ std::string padded(const std::string& text, size_t width)
 
 }  // namespace
 
-std::string json_string(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buffer[8];
-            const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(c), 16);
-            out += "\\u" + std::string(4 - (written.ptr - buffer), '0') + std::string(buffer, written.ptr);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string json_number(double value) { return std::isfinite(value) ? metric_text(value) : "null"; }
+bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 std::string aligned_rows(const std::vector<std::vector<std::string>>& rows)
 {
@@ -88,7 +69,8 @@ std::string metrics_table(const std::vector<LabelledMetrics>& columns)
         bool different = false;
         for (const LabelledMetrics& column : columns) {
             row.push_back(readable_value(column.metrics[info.metric], info.integral));
-            different = different || !same(column.metrics[info.metric], columns.front().metrics[info.metric]);
+            different =
+                different || !same_value(column.metrics[info.metric], columns.front().metrics[info.metric]);
         }
         if (marked) {
             row.front() = (different ? "* " : "  ") + row.front();
@@ -105,17 +87,17 @@ std::string metrics_table(const std::vector<LabelledMetrics>& columns)
 
 std::string metrics_json(const std::vector<LabelledMetrics>& entries)
 {
-    std::string text = entries.size() == 1 ? "" : "[\n";
-    for (size_t e = 0; e < entries.size(); ++e) {
-        text += "{\"file\": " + json_string(entries[e].label) + ", \"metrics\": {";
+    std::vector<std::string> objects;
+    for (const LabelledMetrics& entry : entries) {
+        std::vector<std::pair<std::string, std::string>> metrics;
         for (const MetricInfo& info : metric_table()) {
-            const double v = entries[e].metrics[info.metric];
-            text += (info.metric == Metric{} ? "" : ", ") + json_string(info.name) + ": " + json_number(v);
+            metrics.emplace_back(info.name, json_number(entry.metrics[info.metric]));
         }
-        text += "}}";
-        text += e + 1 < entries.size() ? ",\n" : "\n";
+        objects.push_back(
+            json_object({{"file", json_string(entry.label)}, {"metrics", json_object(metrics)}}));
     }
-    return text + (entries.size() == 1 ? "" : "]\n");
+    // One object a line.
+    return (entries.size() == 1 ? objects.front() : json_array(objects, {"\n", ",\n", "\n"})) + "\n";
 }
 
 std::string metrics_help()

@@ -17,9 +17,8 @@ std::string readable_value(double value, bool integral);
 // Rows of cells as aligned columns, two blanks apart, each line without trailing blanks.
 std::string aligned_rows(const std::vector<std::vector<std::string>>& rows);
 
-// A JSON string literal of `text`, and a JSON number (null where it is not finite).
-std::string json_string(const std::string& text);
-std::string json_number(double value);
+// Equal, or both NaN: the same result.
+bool same_value(double a, double b);
 
 // One row per metric: name, one value column per entry, unit. With two or more entries a
 // row whose values differ is marked with "*" in front.

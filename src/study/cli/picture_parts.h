@@ -1,8 +1,10 @@
 #pragma once
-// What the study's QCustomPlot pictures share: the file output, titles, labels, colours and
-// the time responses panel.
+// What the study's pictures share: the file output, titles, labels, colours and the time
+// responses panel. The pictures (pictures.h) are made of these parts.
 
+#include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -12,11 +14,17 @@
 #include <vector>
 
 #include "model/parameter_fields.h"
-#include "study/cli/pictures.h"
+#include "study/cli/compared_state.h"
 #include "study/metrics.h"
 
 inline const QColor Outside_Colour{214, 39, 40};      // operating point outside the stable range, saturated
 inline const QColor Undefined_Colour{190, 190, 190};  // the metric has no value there
+
+// Whether `path` ends in `extension` (".png"), whatever the case of its letters.
+bool has_extension(const std::string& path, const std::string& extension);
+
+// `image` as PNG into `bytes`; "" or what failed.
+std::string encode_png(const QImage& image, QByteArray& bytes);
 
 // Renders `plot` at `size` into `path` (PNG, or PDF by its extension), whole or not at all.
 std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size);

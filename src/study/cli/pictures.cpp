@@ -1,11 +1,9 @@
 #include "study/cli/pictures.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <qcustomplot.h>
 
@@ -21,22 +19,6 @@
 #include "ui/plot/range_scan.h"
 
 namespace {
-
-bool ends_with(const std::string& text, const std::string& tail)
-{
-    if (text.size() < tail.size()) {
-        return false;
-    }
-    return std::equal(tail.rbegin(), tail.rend(), text.rbegin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
-std::string encode_png(const QImage& image, QByteArray& bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, "PNG") ? "" : "the PNG could not be encoded";
-}
 
 // A legend entry without data: a filled square of `colour`.
 void add_swatch(QCustomPlot& plot, const QColor& colour, const QString& name)
@@ -71,7 +53,8 @@ int cell_of(const Axis& axis, size_t i)
 
 QCPRange range_of(const Axis& axis) { return QCPRange(axis.values.front(), axis.values.back()); }
 
-void draw_heat_map(QCustomPlot& plot, const MapPicture& picture, bool& any_outside, bool& any_undefined)
+void draw_heat_map(QCustomPlot& plot, const MapPicture& picture, QSize size, bool& any_outside,
+                   bool& any_undefined)
 {
     const Axis& x = picture.grid->axes[0];
     const Axis& y = picture.grid->axes[1];
@@ -80,21 +63,37 @@ void draw_heat_map(QCustomPlot& plot, const MapPicture& picture, bool& any_outsi
     plot.xAxis->setLabel(axis_label(x.field));
     plot.yAxis->setLabel(axis_label(y.field));
 
+    // A grid finer than the picture gets at most one cell per pixel, each the grid's point at
+    // its centre: all a picture can show, drawn at the cost of its pixels, not of millions of
+    // points (so that a stopped map is drawn in a moment).
+    const int cells_x = std::min(nx, size.width());
+    const int cells_y = std::min(ny, size.height());
+    const auto point_of = [](const Axis& axis, int cells, int cell) {
+        const int n = static_cast<int>(axis.values.size());
+        const int screen =
+            cells == n ? cell : static_cast<int>((2 * int64_t{cell} + 1) * n / (2 * int64_t{cells}));
+        return static_cast<size_t>(cell_of(axis, static_cast<size_t>(screen)));  // its own inverse
+    };
     auto* map = new QCPColorMap(plot.xAxis, plot.yAxis);
-    map->data()->setSize(nx, ny);
+    map->data()->setSize(cells_x, cells_y);
     map->data()->setRange(range_of(x), range_of(y));
     auto* outside = new QCPColorMap(plot.xAxis, plot.yAxis);
-    outside->data()->setSize(nx, ny);
+    outside->data()->setSize(cells_x, cells_y);
     outside->data()->setRange(range_of(x), range_of(y));
+    for (int cy = 0; cy < cells_y; ++cy) {
+        const size_t iy = point_of(y, cells_y, cy);
+        for (int cx = 0; cx < cells_x; ++cx) {
+            const size_t i = iy * static_cast<size_t>(nx) + point_of(x, cells_x, cx);
+            const double v = picture.values[i];
+            map->data()->setCell(cx, cy, std::isfinite(v) ? v : NAN);
+            outside->data()->setCell(cx, cy, picture.outside[i] != 0 ? 1.0 : NAN);
+        }
+    }
     double low = INFINITY;
     double high = -INFINITY;
     for (size_t i = 0; i < picture.values.size(); ++i) {
-        const int cx = cell_of(x, i % nx);
-        const int cy = cell_of(y, i / nx);
         const double v = picture.values[i];
         const bool is_outside = picture.outside[i] != 0;
-        map->data()->setCell(cx, cy, std::isfinite(v) ? v : NAN);
-        outside->data()->setCell(cx, cy, is_outside ? 1.0 : NAN);
         any_outside = any_outside || is_outside;
         any_undefined = any_undefined || (!is_outside && !std::isfinite(v));
         if (std::isfinite(v) && !is_outside) {
@@ -196,141 +195,6 @@ void draw_line_plot(QCustomPlot& plot, const MapPicture& picture, bool& any_outs
 
 }  // namespace
 
-std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size)
-{
-    plot.resize(size);
-    if (ends_with(path, ".pdf")) {
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly)) {
-            return "cannot write '" + path + "': " + file.errorString().toStdString();
-        }
-        {
-            QPdfWriter writer(&file);
-            writer.setResolution(72);  // one unit a point: the picture is size.width() x size.height() pt
-            writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-            writer.setCreator(QStringLiteral("diameter_study"));
-            QCPPainter painter(&writer);
-            plot.toPainter(&painter, size.width(), size.height());
-        }
-        if (!file.commit()) {
-            return "cannot write '" + path + "': " + file.errorString().toStdString();
-        }
-        return {};
-    }
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QCPPainter painter(&image);
-        plot.toPainter(&painter, size.width(), size.height());
-    }
-    QByteArray bytes;
-    if (std::string problem = encode_png(image, bytes); !problem.empty()) {
-        return problem;
-    }
-    return write_output_file(path, bytes);
-}
-
-QString axis_label(Field field)
-{
-    const FieldInfo& info = field_info(field);
-    const QString name = QString::fromLatin1(info.name);
-    return *info.unit == '\0'
-               ? name
-               : name + QStringLiteral(" [") + QString::fromUtf8(info.unit) + QStringLiteral("]");
-}
-
-QString metric_label(Metric metric)
-{
-    const MetricInfo& info = metric_info(metric);
-    return QString::fromLatin1(info.name) + QStringLiteral(" [") + QString::fromUtf8(info.unit) +
-           QStringLiteral("]");
-}
-
-// Distinct colours for the files of a comparison (readable on white, also in grey print).
-QColor series_colour(size_t i)
-{
-    static const QColor colours[] = {QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44),
-                                     QColor(148, 103, 189), QColor(255, 127, 14), QColor(23, 190, 207),
-                                     QColor(140, 86, 75),   QColor(227, 119, 194)};
-    return colours[i % std::size(colours)];
-}
-
-void add_title(QCustomPlot& plot, const QString& text)
-{
-    plot.plotLayout()->insertRow(0);
-    auto* title = new QCPTextElement(&plot, text, QFont(QStringLiteral("Liberation Sans"), 12, QFont::Bold));
-    plot.plotLayout()->addElement(0, 0, title);
-}
-
-QCPAxisRect* add_panel_below(QCustomPlot& plot, QCPAxisRect* above, int row)
-{
-    auto* below = new QCPAxisRect(&plot);
-    plot.plotLayout()->addElement(row, 0, below);
-    auto* group = new QCPMarginGroup(&plot);
-    above->setMarginGroup(QCP::msLeft | QCP::msRight, group);
-    below->setMarginGroup(QCP::msLeft | QCP::msRight, group);
-    return below;
-}
-
-QCPItemStraightLine* vertical_line(QCustomPlot& plot, QCPAxisRect* rect, double x, const QPen& pen)
-{
-    auto* line = new QCPItemStraightLine(&plot);
-    line->setClipAxisRect(rect);
-    for (QCPItemPosition* point : {line->point1, line->point2}) {
-        point->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-    }
-    line->point1->setCoords(x, 0);
-    line->point2->setCoords(x, 1);
-    line->setPen(pen);
-    return line;
-}
-
-void legend_in_row(QCustomPlot& plot, QCPAxisRect* holder, int row)
-{
-    plot.legend->setVisible(true);
-    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-    holder->insetLayout()->take(plot.legend);
-    auto* legend_row = new QCPLayoutGrid;
-    plot.plotLayout()->addElement(row, 0, legend_row);
-    legend_row->setMargins(QMargins(8, 0, 8, 8));
-    legend_row->addElement(0, 0, plot.legend);
-    plot.plotLayout()->setRowStretchFactor(row, 0.001);
-}
-
-// The responses settle within a few dozen steps: up to four times the slowest settling is
-// shown (all 4095 steps when one never settles).
-void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<ComparedState>& states)
-{
-    QCPAxis* steps_axis = rect->axis(QCPAxis::atBottom);
-    QCPAxis* diameter_axis = rect->axis(QCPAxis::atLeft);
-    diameter_axis->setLabel(QStringLiteral("diameter [mm]"));
-    double shown_steps = 60;
-    for (size_t f = 0; f < states.size(); ++f) {
-        const ProcessState& ps = *states[f].state;
-        QCPGraph* response = plot.addGraph(steps_axis, diameter_axis);
-        response->setPen(QPen(series_colour(f), 2));
-        response->setName(QString::fromStdString(states[f].label));
-        QVector<double> steps(Array_Size), diameters(Array_Size);
-        for (int i = 0; i < Array_Size; ++i) {
-            steps[i] = i;
-            diameters[i] = std::isfinite(ps.data_Point_Kz_out[i]) ? ps.data_Point_Kz_out[i] : NAN;
-        }
-        response->setData(steps, diameters, true);
-        const double settling = compute_metrics(ps)[Metric::settling_step];
-        shown_steps = std::isnan(settling) ? Full_Scale : std::max(shown_steps, 4 * settling);
-    }
-    shown_steps = std::min<double>(shown_steps, Full_Scale);
-    diameter_axis->rescale();
-    const QCPRange range = diameter_axis->range();
-    const double margin = range.size() > 0 ? range.size() * 0.05 : 0.01;
-    diameter_axis->setRange(range.lower - margin, range.upper + margin);
-    steps_axis->setRange(0, shown_steps);
-    steps_axis->setLabel(
-        QStringLiteral("controller step of the time response at the operating point (first %1 of 4095)")
-            .arg(static_cast<int>(shown_steps)));
-}
-
 void ensure_picture_application()
 {
     if (QCoreApplication::instance() != nullptr) {
@@ -338,6 +202,14 @@ void ensure_picture_application()
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Without a runtime folder (cron, batch systems) Qt would make one and say so on standard
+    // error; a private one for this run, removed at exit, keeps batch logs to our own messages.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        static QTemporaryDir runtime_dir;
+        if (runtime_dir.isValid()) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_dir.path()));
+        }
     }
     static int argc = 1;
     static char name[] = "diameter_study";
@@ -347,8 +219,11 @@ void ensure_picture_application()
 
 std::string picture_format_problem(const std::string& path, bool pdf_too)
 {
-    if (ends_with(path, ".png") || (pdf_too && ends_with(path, ".pdf"))) {
+    if (has_extension(path, ".png") || (pdf_too && has_extension(path, ".pdf"))) {
         return {};
+    }
+    if (is_stream_output(path)) {
+        return {};  // a pipe or a device, whatever its name, gets PNG
     }
     return "'" + path + "' must end in .png" + (pdf_too ? " or .pdf" : "");
 }
@@ -360,8 +235,7 @@ std::string save_run_picture(const ProcessState& computed, const std::string& pa
     ps->w2_tmp = size.width();
     ps->h2_tmp = size.height();
     // The cursor where the window's load step puts it: over the operating point.
-    ps->mouseX_G = truncate_to_uint32(size.width() * ps->Marker);
-    ps->mouseY_G = static_cast<uint32_t>(size.height() / 2);
+    place_cursor_at_operating_point(*ps, size.width(), size.height());
     range_scan(*ps);
     const QImage plot = render_plot(*ps);
     QImage image(size, QImage::Format_RGB32);
@@ -425,7 +299,7 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
     bool any_undefined = false;
     const bool two_fields = picture.grid->axes.size() == 2;
     if (two_fields) {
-        draw_heat_map(plot, picture, any_outside, any_undefined);
+        draw_heat_map(plot, picture, size, any_outside, any_undefined);
     } else {
         draw_line_plot(plot, picture, any_outside, any_undefined);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/process_state.h"
+#include "study/cli/compared_state.h"
 #include "study/grid.h"
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
@@ -25,10 +26,6 @@ std::string picture_format_problem(const std::string& path, bool pdf_too);
 // white background where the window shows its background tile.
 std::string save_run_picture(const ProcessState& ps, const std::string& path, QSize size);
 
-struct ComparedState {
-    std::string label;
-    const ProcessState* state;
-};
 // Time responses overlaid above, the noise along the set range overlaid below.
 std::string save_compare_picture(const std::vector<ComparedState>& states, const std::string& path,
                                  QSize size);

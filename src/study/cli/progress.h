@@ -1,10 +1,28 @@
 #pragma once
 // The progress bar of a long study on standard error: count, rate and the time left. It
-// shows only when standard error is a terminal; redirected, nothing is written.
+// shows only when standard error is a terminal; redirected, nothing is written. The line is
+// never wider than the terminal, so that it is redrawn in place and does not scroll.
 
 #include <chrono>
 #include <cstddef>
 #include <string>
+
+// What one progress line says, each part as text.
+struct ProgressParts {
+    size_t done = 0;
+    size_t count = 0;
+    std::string unit;     // "points", "settings"
+    double fraction = 0;  // of the bar
+    std::string rate;     // "12.5" (per second)
+    std::string left;     // "1:05"
+    std::string detail;   // e.g. "best: width 3550, noise 0.0012 mm"
+};
+
+// The line for a terminal `columns` wide, at most columns - 1 characters (a character in the
+// last column would move the cursor to the next line on some terminals). Where everything
+// does not fit, the least useful parts go first: the rate, then the bar (narrower, then
+// none), then the detail, then the time left; the count stays, cut short at worst.
+std::string progress_line(const ProgressParts& parts, size_t columns);
 
 class ProgressBar {
 public:

@@ -6,6 +6,7 @@
 
 #include "model/parameter_fields.h"
 #include "study/cli/command_common.h"
+#include "study/cli/json_text.h"
 #include "study/cli/metrics_text.h"
 #include "study/map_csv.h"
 
@@ -39,9 +40,8 @@ std::string robust_table(const RobustReport& report)
         const bool has_worst = s.worst_index.has_value();
         // Where every plant has the worst value, no plant is the one to name.
         const bool all_alike =
-            std::all_of(report.metrics.begin(), report.metrics.end(), [&](const Metrics& m) {
-                return m[info.metric] == s.worst || (std::isnan(m[info.metric]) && std::isnan(s.worst));
-            });
+            std::all_of(report.metrics.begin(), report.metrics.end(),
+                        [&](const Metrics& m) { return same_value(m[info.metric], s.worst); });
         const std::string worst_at = !has_worst ? "-" : all_alike ? "all" : plant_name(*s.worst_index);
         rows.push_back({info.name, value(s.nominal), has_worst ? value(s.worst) : "-", worst_at, value(s.p5),
                         value(s.p50), value(s.p95), info.unit});
@@ -59,43 +59,46 @@ std::string robust_table(const RobustReport& report)
 
 std::string robust_json(const RobustReport& report)
 {
-    std::string text = "{\"file\": " + json_string(report.label) +
-                       ",\n \"design\": {\"description\": " + json_string(report.description) +
-                       ", \"plants\": [";
+    std::vector<std::string> plants;
     for (size_t i = 0; i < report.design->points.size(); ++i) {
-        text +=
-            std::string(i == 0 ? "\n  " : ",\n  ") + "{\"plant\": " + std::to_string(i) + ", \"settings\": {";
-        const std::vector<FieldSetting>& point = report.design->points[i];
-        for (size_t f = 0; f < point.size(); ++f) {
-            text += std::string(f == 0 ? "" : ", ") + json_string(field_info(point[f].field).name) + ": " +
-                    json_number(point[f].value);
+        std::vector<std::pair<std::string, std::string>> settings;
+        for (const FieldSetting& setting : report.design->points[i]) {
+            settings.emplace_back(field_info(setting.field).name, json_number(setting.value));
         }
-        text += "}}";
+        plants.push_back(json_object({{"plant", std::to_string(i)}, {"settings", json_object(settings)}}));
     }
-    text += "]},\n \"metrics\": {";
+    std::vector<std::pair<std::string, std::string>> metrics;
     for (const MetricInfo& info : metric_table()) {
         const MetricSummary& s = report.summaries[static_cast<int>(info.metric)];
-        text += std::string(info.metric == Metric{} ? "\n  " : ",\n  ") + json_string(info.name) +
-                ": {\"nominal\": " + json_number(s.nominal) + ", \"worst\": " + json_number(s.worst) +
-                ", \"worst_plant\": " + (s.worst_index ? std::to_string(*s.worst_index) : "null") +
-                ", \"p5\": " + json_number(s.p5) + ", \"p50\": " + json_number(s.p50) +
-                ", \"p95\": " + json_number(s.p95) + ", \"undefined\": " + std::to_string(s.undefined_count) +
-                "}";
+        metrics.emplace_back(
+            info.name, json_object({{"nominal", json_number(s.nominal)},
+                                    {"worst", json_number(s.worst)},
+                                    {"worst_plant", s.worst_index ? std::to_string(*s.worst_index) : "null"},
+                                    {"p5", json_number(s.p5)},
+                                    {"p50", json_number(s.p50)},
+                                    {"p95", json_number(s.p95)},
+                                    {"undefined", std::to_string(s.undefined_count)}}));
     }
-    return text + "}}\n";
+    // A plant or a metric a line.
+    const JsonLayout one_a_line{"\n  ", ",\n  ", ""};
+    const std::string design = json_object(
+        {{"description", json_string(report.description)}, {"plants", json_array(plants, one_a_line)}});
+    return json_object({{"file", json_string(report.label)},
+                        {"design", design},
+                        {"metrics", json_object(metrics, one_a_line)}},
+                       {"", ",\n ", ""}) +
+           "\n";
 }
 
 std::string robust_csv(const RobustReport& report)
 {
     std::string text = "# diameter_study robust\n# design: " + report.description +
-                       "\n# base: " + settings_line(*report.base) + "\nplant";
+                       "\n# base: " + settings_line(*report.base) + "\n";
+    std::vector<std::string> columns = {"plant"};
     for (const Field field : Plant_Deviation_Fields) {
-        text += std::string(",") + field_info(field).name;
+        columns.emplace_back(field_info(field).name);
     }
-    for (const MetricInfo& info : metric_table()) {
-        text += std::string(",") + info.name;
-    }
-    text += "\n";
+    text += metrics_csv_header(columns);
     for (size_t i = 0; i < report.metrics.size(); ++i) {
         std::vector<double> values = {static_cast<double>(i)};
         for (const Field field : Plant_Deviation_Fields) {

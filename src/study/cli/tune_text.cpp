@@ -16,8 +16,11 @@ std::string gains_text(const ProcessState& ps)
 {
     std::string text;
     for (const Field gain : Gains) {
-        text += (text.empty() ? "" : " ") + std::string(field_info(gain).name) + "=" +
-                field_value_text(field_value(ps, gain));
+        // Appended piece by piece: "=" + a temporary string trips GCC 12's -Wrestrict.
+        text += text.empty() ? "" : " ";
+        text += field_info(gain).name;
+        text += '=';
+        text += field_value_text(field_value(ps, gain));
     }
     return text;
 }
@@ -33,8 +36,9 @@ std::string tune_table(const TuneReport& r)
     std::vector<std::vector<std::string>> rows = {{"", "start", "tuned"}};
     for (const Field gain : Gains) {
         const bool free = std::find(r.free.begin(), r.free.end(), gain) != r.free.end();
-        rows.push_back({std::string(field_info(gain).name) + (free ? " (free)" : ""),
-                        field_value_text(field_value(*r.start.settings, gain)),
+        std::string name = field_info(gain).name;
+        name += free ? " (free)" : "";
+        rows.push_back({name, field_value_text(field_value(*r.start.settings, gain)),
                         field_value_text(field_value(*r.tuned.settings, gain))});
     }
     const auto both = [&](const char* name, auto value) {

@@ -44,7 +44,7 @@
 inline constexpr uint64_t Default_Tune_Seed = 1;
 // The largest gain the settings file loads (its load clamps a gain to 999 where the boxes of
 // P_Factor and I_Factor go up to 4999): a tuned gain always comes back from its file.
-inline constexpr double Gain_File_Maximum = 999;
+inline constexpr double Gain_File_Maximum = Gain_Load_Maximum;
 // Settings evaluated by default: about 25 s on 15 processors for the benchmark sets with all
 // three margins (9 computations each), see bench/tune_bench.cpp.
 inline constexpr size_t Default_Tune_Budget = 600;

@@ -5,7 +5,7 @@
 #include "model/process_state.h"
 #include "model/safe_convert.h"
 #include "ui/format/number_format.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 #include "ui/texts/window_texts.h"
 
 namespace {

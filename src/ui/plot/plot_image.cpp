@@ -10,7 +10,7 @@
 
 #include "model/process_state.h"
 #include "ui/plot/curve_raster.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 #include "model/safe_convert.h"
 
 namespace {
@@ -79,6 +79,12 @@ const double* set_ramp_values()
         return r;
     }();
     return ramp.data();
+}
+
+void place_cursor_at_operating_point(ProcessState& ps, int32_t width, int32_t height)
+{
+    ps.mouseX_G = truncate_to_uint32(width * ps.Marker);
+    ps.mouseY_G = static_cast<uint32_t>(height / 2);
 }
 
 QImage render_plot(const ProcessState& ps)

@@ -25,5 +25,10 @@ QPolygonF curve_points(const double* values, double span, double minimum, int32_
 // The set ramp's values: element i holds i.
 const double* set_ramp_values();
 
+// The cursor where the load step puts it, over the operating point of a plot of this size:
+// x = width x Marker truncated, y = half the height. The first cursor line and readout refer
+// to it; a picture of the results puts it there too.
+void place_cursor_at_operating_point(ProcessState& ps, int32_t width, int32_t height);
+
 // Draws the whole picture from the stored plot ranges; w2_tmp and h2_tmp must be > 0.
 QImage render_plot(const ProcessState& ps);

@@ -74,10 +74,12 @@ const ModeTexts& mode_texts(bool mode_q)
 const FixedTexts& fixed_texts()
 {
     static const FixedTexts texts{
-        QStringLiteral("N: {0:F0}"),
-        QStringLiteral("%: {0:F1}"),
-        QStringLiteral("{0:E3}"),
-        QStringLiteral("{0:E5}"),
+        .code = QStringLiteral("N: {0:F0}"),
+        .controller_output = QStringLiteral("%: {0:F1}"),
+        .noise_value = QStringLiteral("{0:E3}"),
+        .span = QStringLiteral("{0:E5}"),
+        .full_scale_output = QStringLiteral("{0:F5}"),
+        .scale_at_creation = QStringLiteral("Scale:"),
     };
     return texts;
 }

@@ -49,12 +49,15 @@ struct ModeTexts {
 
 const ModeTexts& mode_texts(bool mode_q);
 
-// Texts that follow neither.
+// Texts that follow neither. The window's captions at creation are the English ones of
+// language_texts, except the zoom's, which has no number yet.
 struct FixedTexts {
     QString code;               // label16, the code under the cursor
     QString controller_output;  // label19
     QString noise_value;        // textBox1
     QString span;               // textBox2, textBox4, textBox5 and textBox8
+    QString full_scale_output;  // textBox3
+    QString scale_at_creation;  // label8 until the first readout
 };
 
 const FixedTexts& fixed_texts();

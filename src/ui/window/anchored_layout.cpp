@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/control_look.h"
+#include "ui/window/control_look.h"
 
 void AnchoredLayout::add(QWidget* widget, QRect design_rect, unsigned anchors, Sizing sizing)
 {

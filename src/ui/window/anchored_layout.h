@@ -2,7 +2,7 @@
 // Places the window's controls the way the window was designed: each control keeps
 // the distance of its anchored edges to the same edges of the window, and controls
 // sized to their text take the size of their text, growing away from their anchored
-// edges by the rule of ui/control_look.h.
+// edges by the rule of ui/window/control_look.h.
 
 #include <QRect>
 #include <QSize>

@@ -11,12 +11,13 @@
 #include "model/parameter_edit.h"
 #include "model/pid_controller.h"
 #include "model/process_state.h"
-#include "model/safe_convert.h"
+#include "ui/plot/plot_image.h"
 #include "model/search_node_mesh.h"
-#include "ui/control_look.h"
+#include "ui/window/control_look.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_placement.h"
+#include "ui/window/window_state.h"
 
 namespace {
 constexpr QSize design_client{1264, 681};
@@ -56,8 +57,7 @@ void MyForm::MyForm_Load()
     }
     checkBox7->setText(mode_texts((ps.Select_Graph & Mode_Q) != 0).mode_box);
 
-    ps.mouseX_G = truncate_to_uint32(pictureBox2->width() * ps.Marker);
-    ps.mouseY_G = static_cast<uint32_t>(pictureBox2->height() / 2);
+    place_cursor_at_operating_point(ps, pictureBox2->width(), pictureBox2->height());
     finish_load_step(ps);
 
     timer1->setInterval(20);

@@ -9,10 +9,11 @@
 #include <QTimer>
 
 #include "model/parameter_fields.h"
-#include "ui/control_look.h"
+#include "ui/window/control_look.h"
+#include "ui/texts/window_texts.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
-#include "ui/named_colours.h"
+#include "ui/plot/named_colours.h"
 #include "ui/window/plot_surface.h"
 #include "ui/window/raising_button.h"
 #include "ui/window/text_first_check_box.h"
@@ -82,13 +83,17 @@ const ResultFieldDesign curve_fields[] = {
 
 struct LabelDesign {
     QLabel* MyForm::*member;
-    const char* text;
+    QString text;
     const char* family;
     double points;
     bool bold;
     QRect rect;
     unsigned anchors;
 };
+
+// The captions that the readout rewrites start as the text table has them.
+const QString scale_caption = fixed_texts().scale_at_creation;
+const QString noise_caption = language_texts(false).noise_caption;
 
 const LabelDesign caption_labels[] = {
     {&MyForm::label4, "D,mm:", "Consolas", 20.25, false, {12, 24, 89, 32}, AnchorTopLeft},
@@ -104,11 +109,11 @@ const LabelDesign caption_labels[] = {
     {&MyForm::label13, "Ki:", "Arial Narrow", 18, false, {861, 51, 35, 29}, AnchorTopLeft},
     {&MyForm::label14, "Kd:", "Arial Narrow", 18, false, {861, 87, 42, 29}, AnchorTopLeft},
     {&MyForm::label16, "N:", "Consolas", 14.25, true, {14, 643, 30, 22}, AnchorBottomLeft},
-    {&MyForm::label8, "Scale:", "Consolas", 14.25, true, {112, 643, 70, 22}, AnchorBottomLeft},
+    {&MyForm::label8, scale_caption, "Consolas", 14.25, true, {112, 643, 70, 22}, AnchorBottomLeft},
     {&MyForm::label19, "label19", "Consolas", 14.25, true, {239, 643, 80, 22}, AnchorBottomLeft},
     {&MyForm::label17, "label17", "Consolas", 14.25, true, {480, 643, 80, 22}, AnchorBottomLeft},
     {&MyForm::label18, "label18", "Consolas", 14.25, true, {700, 643, 80, 22}, AnchorBottomLeft},
-    {&MyForm::label21, "Noise:", "Consolas", 14.25, true, {1049, 643, 70, 22}, AnchorBottomRight},
+    {&MyForm::label21, noise_caption, "Consolas", 14.25, true, {1049, 643, 70, 22}, AnchorBottomRight},
 };
 
 struct FloatingLabelDesign {
@@ -222,7 +227,7 @@ void MyForm::createTextFields()
 void MyForm::createLabels()
 {
     for (const LabelDesign& d : caption_labels) {
-        auto* label = new QLabel(QString::fromUtf8(d.text), this);
+        auto* label = new QLabel(d.text, this);
         label->setFont(window_font(d.family, d.points, d.bold));
         this->*d.member = label;
         layout_.add(label, d.rect, d.anchors, Sizing::ToText);
@@ -251,7 +256,7 @@ void MyForm::createOtherControls()
     pictureBox2 = new PlotSurface(this);
     layout_.add(pictureBox2, QRect(12, 127, 1237, 542), AnchorAll);
 
-    button1 = new RaisingButton(QStringLiteral("File"), this);
+    button1 = new RaisingButton(language_texts(false).export_button, this);
     button1->setFont(window_font("Microsoft Sans Serif", 12, true));
     set_text_colour(button1, named_colour::Green);
     layout_.add(button1, QRect(206, 12, 95, 50), AnchorTopLeft);

@@ -3,20 +3,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "model/process_state.h"
 #include "persist/export_file.h"
+#include "persist/local_clock.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/my_form.h"
+#include "ui/window/window_state.h"
 
 namespace {
-std::tm system_local_time()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 // A modal box with the text and an OK button only. An empty title would be replaced by
 // the program's name, so the title is a single blank.
 void show_message(QWidget* parent, const QString& text)
@@ -31,7 +24,7 @@ void MyForm::button1_Click()
 {
     // Read once: the file name and the time stamp come from the same moment, so an export
     // at midnight cannot stamp a block with the next day's time.
-    const std::tm now = local_clock ? local_clock() : system_local_time();
+    const std::tm now = local_clock ? local_clock() : current_local_time();
     const ExportResult result = append_export(process_state(), now);
     const LanguageTexts& texts = language_texts((process_state().Select_Graph & Lang_Cn) != 0);
     // A block that could not be written completely is reported like a file that could not be opened.

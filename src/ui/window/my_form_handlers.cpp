@@ -6,12 +6,12 @@
 #include <QLineEdit>
 
 #include "model/parameter_edit.h"
-#include "model/process_state.h"
 #include "ui/format/box_texts.h"
 #include "ui/format/number_format.h"
 #include "ui/texts/window_texts.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
+#include "ui/window/window_state.h"
 
 void MyForm::applyBoxValue(DecimalSpinBox* box, Field field)
 {
@@ -62,7 +62,7 @@ void MyForm::numericUpDown3_ValueChanged()
 
 void MyForm::showFullScaleOutput(double output_m3_per_h)
 {
-    textBox3->setText(format_number(QStringLiteral("{0:F5}"), output_m3_per_h));
+    textBox3->setText(format_number(fixed_texts().full_scale_output, output_m3_per_h));
 }
 
 void MyForm::checkBox2_CheckedChanged() { apply_flag(process_state(), Show_Err, checkBox2->isChecked()); }

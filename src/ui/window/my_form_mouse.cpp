@@ -1,13 +1,14 @@
 // Mouse gestures over the plot: they change the zoom, the operating point, the cursor
 // position and the requests; the next tick draws.
 
-#include "model/derived_values.h"
+#include "model/parameter_edit.h"
+#include "model/parameter_fields.h"
 #include "model/process_state.h"
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
+#include "ui/window/window_state.h"
 
 namespace {
-constexpr uint32_t largest_zoom = 50;
 constexpr int wheel_notch = 120;
 }  // namespace
 
@@ -16,10 +17,10 @@ void MyForm::pictureBox2_MouseDown(Qt::MouseButton button, QPoint position)
     ProcessState& ps = process_state();
     switch (button) {
     case Qt::LeftButton:
-        ps.Scale_M = largest_zoom;
+        ps.Scale_M = Largest_Zoom;
         break;
     case Qt::RightButton:
-        ps.Scale_M = 1;
+        ps.Scale_M = Smallest_Zoom;
         break;
     case Qt::MiddleButton:
         // The operating point can only be moved into the stable range, as the last
@@ -27,10 +28,7 @@ void MyForm::pictureBox2_MouseDown(Qt::MouseButton button, QPoint position)
         if (ps.Sign_Move != 0) {
             break;
         }
-        ps.Marker = (static_cast<double>(position.x()) / static_cast<double>(pictureBox2->width())) /
-                    static_cast<double>(ps.Scale_M);
-        ps.Mark = mark_from_marker(ps.Marker);
-        ps.Run_Calc = 3;
+        pick_operating_point(ps, marker_at_pixel(position.x(), pictureBox2->width(), ps.Scale_M));
         break;
     default:
         break;
@@ -52,9 +50,9 @@ void MyForm::pictureBox2_Mouse_Wheel(int delta, QPoint position)
     ps.mouseX_G = static_cast<uint32_t>(position.x());
     // Only single notches zoom; several notches in one event or the finer steps of a
     // high-resolution wheel leave the zoom alone.
-    if (delta == wheel_notch && ps.Scale_M < largest_zoom) {
+    if (delta == wheel_notch && ps.Scale_M < Largest_Zoom) {
         ps.Scale_M += 1;
-    } else if (delta == -wheel_notch && ps.Scale_M > 1) {
+    } else if (delta == -wheel_notch && ps.Scale_M > Smallest_Zoom) {
         ps.Scale_M -= 1;
     }
     ps.i_mouse |= Wheel_Turned;

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/control_look.h"
+#include "ui/window/control_look.h"
 #include "ui/plot/redraw_result.h"
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"

@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "model/process_state.h"
 #include "persist/settings_file.h"
 #include "ui/format/box_texts.h"
 #include "ui/window/decimal_spin_box.h"
 #include "ui/window/my_form.h"
+#include "ui/window/window_state.h"
 
 namespace {
 const QString settings_path = QStringLiteral("sys.ini");

@@ -3,16 +3,18 @@
 
 #include <QLabel>
 
+#include "model/parameter_edit.h"
 #include "model/process_state.h"
 #include "ui/plot/redraw_pass.h"
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
+#include "ui/window/window_state.h"
 
 void MyForm::timer1_Tick()
 {
     ProcessState& ps = process_state();
 
-    // Countdown: a request stores 3, so the computation runs at the second tick after
+    // Countdown: a request stores Compute_Request (3), so the computation runs at the second tick after
     // the last request. The tick that lights the busy bar ends at once, so the window
     // repaints with the bar lit before the computation blocks it.
     if (ps.Run_Calc != 0) {
@@ -27,7 +29,7 @@ void MyForm::timer1_Tick()
             // leave the plot showing the results of inputs that are no longer set, and the
             // fresh count lights the busy bar a tick before the computation blocks the
             // window, as for any request.
-            ps.Run_Calc = 3;
+            ps.Run_Calc = Compute_Request;
         }
     }
 

@@ -1,0 +1,577 @@
+// The command line of diameter_study, declared once: every subcommand and option with its
+// default, placeholder, check and help. The one file that compiles CLI11.
+
+#include "study/cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <functional>
+
+#include "project_version.h"
+#include "study/cli/command_common.h"
+#include "study/cli/metrics_text.h"
+#include "study/cli/pictures.h"
+#include "study/cli/wrapped_text.h"
+#include "study/field_values.h"
+#include "study/grid.h"
+#include "study/metrics.h"
+#include "study/tune/tune_search.h"
+
+namespace {
+
+constexpr size_t Help_Width = 80;
+constexpr size_t Name_Column = 30;  // where the options' descriptions begin
+
+// Help that reads in an 80-column terminal.
+class HelpFormatter : public CLI::Formatter {
+public:
+    HelpFormatter() { column_width(Name_Column); }
+
+    std::string make_description(const CLI::App* app) const override
+    {
+        return wrapped(app->get_description(), Help_Width) + "\n\n";
+    }
+    std::string make_option_desc(const CLI::Option* option) const override
+    {
+        return wrapped(option->get_description(), Help_Width - Name_Column);
+    }
+    std::string make_subcommand(const CLI::App* command) const override
+    {
+        std::stringstream out;
+        CLI::detail::format_help(out, command->get_name(),
+                                 wrapped(command->get_description(), Help_Width - Name_Column), Name_Column);
+        return out.str();
+    }
+    std::string make_footer(const CLI::App* app) const override
+    {
+        // The help puts a blank line before it already.
+        const std::string footer = app->get_footer();
+        const size_t start = footer.find_first_not_of('\n');
+        return start == std::string::npos ? std::string() : wrapped(footer.substr(start), Help_Width) + "\n";
+    }
+};
+
+// A check's message names the option and its value ("--size 10x10: expected ..."), as the
+// subcommands' own messages do; CLI11's ValidationError would put the option's name in front
+// a second time.
+class OptionProblem : public CLI::ParseError {
+public:
+    explicit OptionProblem(const std::string& message)
+        : CLI::ParseError("OptionProblem", message, CLI::ExitCodes::ValidationError)
+    {
+    }
+};
+
+// A check of each value of an option: `problem` gives "" or the whole message.
+CLI::Validator check(std::function<std::string(const std::string&)> problem)
+{
+    return CLI::Validator(
+        [problem = std::move(problem)](std::string& value) {
+            if (std::string message = problem(value); !message.empty()) {
+                throw OptionProblem(message);
+            }
+            return std::string();
+        },
+        "");
+}
+
+// Leading zeros dropped, so that CLI11's conversion (which would read 010 as octal) gets the
+// decimal number the user means.
+const CLI::Validator Decimal_Digits(
+    [](std::string& value) {
+        while (value.size() > 1 && value[0] == '0' && value[1] >= '0' && value[1] <= '9') {
+            value.erase(0, 1);
+        }
+        return std::string();
+    },
+    "");
+
+// A decimal whole number that fits in T.
+template <typename T>
+bool is_whole_number(const std::string& text)
+{
+    T number = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// --- The options that several subcommands share ------------------------------------------
+
+// In the current folder, as the window's.
+const std::string Default_Settings_File = "sys.ini";
+
+void ini_option(CLI::App& command, std::string& ini)
+{
+    ini = Default_Settings_File;
+    command
+        .add_option("--ini", ini,
+                    "Settings file of the base state, loaded as the window loads it; never written. "
+                    "Without --ini a missing default gives the defaults of a first start; a file "
+                    "named here must be readable\n  e.g. --ini line3.ini")
+        ->type_name("FILE")
+        ->capture_default_str()
+        ->check(check([](const std::string& path) { return input_file_problem("--ini", path); }));
+}
+
+void set_option(CLI::App& command, std::vector<std::string>& sets)
+{
+    command
+        .add_option("--set", sets,
+                    "Change a field after the load, as if typed into the window; repeatable\n"
+                    "  e.g. --set P_Factor=35 --set Select_Graph=320")
+        ->type_name("FIELD=VALUE")
+        ->allow_extra_args(false)
+        ->check(check(set_option_problem));
+}
+
+void size_option(CLI::App& command, std::string& size, const char* default_size)
+{
+    size = default_size;
+    command.add_option("--size", size, "Picture size in pixels, width x height, each from 100 to 10000")
+        ->type_name("WxH")
+        ->capture_default_str()
+        ->check(check(size_option_problem));
+}
+
+enum class PictureFormats { Png, PngOrPdf };
+
+// `what`: what the picture shows.
+void plot_option(CLI::App& command, std::string& plot, const std::string& what, PictureFormats formats,
+                 const char* example)
+{
+    const bool pdf_too = formats == PictureFormats::PngOrPdf;
+    command
+        .add_option("--plot", plot,
+                    "Save " + what + (pdf_too ? ", PNG or PDF by the extension" : ", as PNG") +
+                        "\n  e.g. --plot " + example)
+        ->type_name("FILE")
+        ->check(check([pdf_too](const std::string& path) { return picture_option_problem(path, pdf_too); }));
+}
+
+// An output file other than a picture; `description` says what is written.
+void output_option(CLI::App& command, const std::string& name, std::string& path,
+                   const std::string& description)
+{
+    command.add_option(name, path, description)
+        ->type_name("FILE")
+        ->check(
+            check([name](const std::string& value) { return output_option_problem(name.c_str(), value); }));
+}
+
+void csv_option(CLI::App& command, std::string& csv, const std::string& description)
+{
+    output_option(command, "--csv", csv, description);
+}
+
+// `what`: what is printed.
+void json_flag(CLI::App& command, bool& json, const std::string& what)
+{
+    command.add_flag("--json", json, "Print " + what + " as JSON instead of a table");
+}
+
+void jobs_option(CLI::App& command, unsigned& jobs)
+{
+    jobs = 0;
+    command.add_option("--jobs", jobs, "Worker threads; 0: one per processor\n  e.g. --jobs 4")
+        ->type_name("N")
+        ->capture_default_str()
+        ->transform(Decimal_Digits)
+        ->check(check([](const std::string& text) {
+            return is_whole_number<unsigned>(text)
+                       ? std::string()
+                       : "--jobs " + text + ": expected a whole number of threads, e.g. --jobs 4";
+        }));
+}
+
+void metric_option(CLI::App& command, std::string& metric, const std::string& example)
+{
+    metric = metric_info(Metric::stable_width).name;
+    command.add_option("--metric", metric, "Metric of the picture\n  e.g. --metric " + example)
+        ->type_name("NAME")
+        ->capture_default_str()
+        ->check(check([](const std::string& name) {
+            return find_metric(name) != nullptr
+                       ? std::string()
+                       : "--metric " + name + ": unknown metric; see diameter_study map --help";
+        }));
+}
+
+// --margin, --corners, --samples and --seed; `seed_use` completes the help of --seed.
+void design_options(CLI::App& command, DesignArguments& a, const std::string& seed_use)
+{
+    command
+        .add_option("--margin", a.margins,
+                    "The plant deviation FIELD (D_Int_Err, Speed_Max_Err or Power_Q_Max_Err) varies "
+                    "by PERCENT_POINTS either side of its base value, within its box's range; "
+                    "repeatable; a deviation without a margin stays fixed\n"
+                    "  e.g. --margin Speed_Max_Err=3")
+        ->type_name("FIELD=PERCENT_POINTS")
+        ->allow_extra_args(false)
+        ->check(check(margin_problem));
+    CLI::Option* corners =
+        command.add_flag("--corners", a.corners,
+                         "Design: the nominal plant and every corner of the margins' box (the default; "
+                         "9 plants with three margins)");
+    CLI::Option* samples =
+        command
+            .add_option("--samples", a.samples,
+                        "Design: the nominal plant and N plants drawn uniformly from the margins' box "
+                        "with --seed, instead of the corners\n  e.g. --samples 200")
+            ->type_name("N")
+            ->transform(Decimal_Digits)
+            ->check(check(samples_problem));
+    corners->excludes(samples);
+    a.seed = Default_Design_Seed;
+    command
+        .add_option("--seed", a.seed,
+                    "Seed of the --samples draw" + seed_use +
+                        ": the same seed gives the same result\n  e.g. --seed 7")
+        ->type_name("S")
+        ->capture_default_str()
+        ->transform(Decimal_Digits)
+        ->check(check(seed_problem));
+}
+
+// --- The subcommands -----------------------------------------------------------------------
+
+const char* const Program_Description =
+    "diameter_study: batch studies of the diameter control on the model of the window";
+
+// Program_Footer_Start + the default settings file + Program_Footer.
+const char* const Program_Footer_Start =
+    "Every subcommand starts from a settings file as the window loads it (--ini, default ";
+const char* const Program_Footer =
+    R"( in the current folder; without --ini a missing one gives the defaults of a first start). The file is never written. --set FIELD=VALUE changes a field afterwards as if typed into the window. See diameter_study SUBCOMMAND --help for the options of each.
+
+Examples:
+  diameter_study run --ini sys.ini --plot result.png
+  diameter_study run --set P_Factor=35 --json
+  diameter_study compare line3.ini line3-tuned.ini --plot compare.png
+  diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 \
+      --csv map.csv --plot map.png
+  diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 \
+      --shard 0/4 --csv part-0.csv
+  diameter_study merge part-0.csv part-1.csv part-2.csv part-3.csv --csv map.csv
+  diameter_study robust --margin D_Int_Err=2 --margin Speed_Max_Err=2 \
+      --margin Power_Q_Max_Err=2
+  diameter_study tune --margin D_Int_Err=2 --margin Speed_Max_Err=2 \
+      --margin Power_Q_Max_Err=2 --ini-out tuned.ini --plot tune.png
+
+Outputs: FILE is replaced whole once complete; a FIFO or device (/dev/stdout, a pipe) is written into; "-" is standard output for --csv.
+
+Exit status: 0 done, 2 bad arguments or an output that cannot be written (the message names the file and the cause; nothing is left half-written), 128 + the signal when stopped by Ctrl-C (130), SIGHUP (129) or SIGTERM (143): a map writes the points done, robust the plants done and tune the best gains found so far, each marked incomplete.)";
+
+const char* version_text()
+{
+    static const std::string text = std::string("diameter_study ") + Project_Version;
+    return text.c_str();
+}
+
+void add_run(CLI::App& app, StudyOptions& all)
+{
+    RunOptions& o = all.run;
+    CLI::App* run = app.add_subcommand("run",
+                                       "One computation from the settings file: its metrics, and on request "
+                                       "the window's export, settings file and plot picture");
+    ini_option(*run, o.ini);
+    set_option(*run, o.sets);
+    json_flag(*run, o.json, "the metrics");
+    output_option(*run, "--export", o.export_file,
+                  "Append the window's export block (\"File\" button) of this result to FILE\n"
+                  "  e.g. --export data/data_150623.txt");
+    output_option(*run, "--ini-out", o.ini_out,
+                  "Write the settings file the window's exit step would write after this "
+                  "computation\n  e.g. --ini-out after.ini");
+    plot_option(*run, o.plot, "the window's plot picture, every curve shown", PictureFormats::Png,
+                "result.png");
+    size_option(*run, o.size, "1237x542");  // the window's plot
+    run->footer(
+        "\nThe default --size is that of the window's plot.\n\nExample:\n"
+        "  diameter_study run --ini sys.ini --export out.txt --plot result.png\n\n" +
+        metrics_help());
+    run->callback([&all] { all.exit_status = run_command(all.run); });
+}
+
+void add_compare(CLI::App& app, StudyOptions& all)
+{
+    CompareOptions& o = all.compare;
+    CLI::App* compare = app.add_subcommand("compare",
+                                           "The metrics of several settings files side by side, "
+                                           "differences marked; on request one picture of them all");
+    compare
+        ->add_option("files", o.files,
+                     "Two or more settings files (never written)\n  e.g. line3.ini line3-tuned.ini")
+        ->type_name("FILE")
+        ->required()
+        ->expected(2, CLI::detail::expected_max_vector_size)
+        ->check(check([](const std::string& path) { return input_file_problem("", path); }));
+    set_option(*compare, o.sets);
+    json_flag(*compare, o.json, "the metrics");
+    plot_option(*compare, o.plot,
+                "the time responses and the noise along the set range, overlaid, one colour per file",
+                PictureFormats::PngOrPdf, "compare.png");
+    size_option(*compare, o.size, "1200x900");
+    compare->footer(
+        "\n--set applies to every file after its load.\n\nExample:\n"
+        "  diameter_study compare a.ini b.ini --set Marker=0.3 --plot compare.png\n\n" +
+        metrics_help());
+    compare->callback([&all] { all.exit_status = compare_command(all.compare); });
+}
+
+CLI::Validator axis_check(const std::string& option)
+{
+    return check([option](const std::string& text) {
+        auto axis = parse_axis(text);
+        const auto* problem = std::get_if<std::string>(&axis);
+        return problem == nullptr ? std::string() : option + " " + *problem;
+    });
+}
+
+void add_map(CLI::App& app, StudyOptions& all)
+{
+    MapOptions& o = all.map;
+    CLI::App* map = app.add_subcommand("map",
+                                       "A grid over one or two fields, one independent computation per point "
+                                       "on every core: CSV of every metric and a picture of one");
+    ini_option(*map, o.ini);
+    set_option(*map, o.sets);
+    map->add_option("--x", o.x,
+                    "First field and its values from START to STOP, both included\n"
+                    "  e.g. --x P_Factor=0:200:41")
+        ->type_name("FIELD=START:STOP:COUNT")
+        ->required()
+        ->check(axis_check("--x"));
+    map->add_option("--y", o.y,
+                    "Second field, in the same form; without it the map is a line\n"
+                    "  e.g. --y I_Factor=0:1000:41")
+        ->type_name("FIELD=START:STOP:COUNT")
+        ->check(axis_check("--y"));
+    csv_option(*map, o.csv,
+               "Write the CSV here instead of onto standard output: one row per point, the fields, "
+               "then every metric\n  e.g. --csv map.csv");
+    plot_option(*map, o.plot, "a heat map (two fields) or a line plot (one field) of --metric",
+                PictureFormats::PngOrPdf, "map.png");
+    metric_option(*map, o.metric, "noise_at_mark");
+    size_option(*map, o.size, "1000x800");
+    map->add_option("--shard", o.shard,
+                    "Compute only every N-th point starting at K (K from 0 to N - 1), for spreading one map "
+                    "over machines; join the CSVs with merge\n  e.g. --shard 0/4")
+        ->type_name("K/N")
+        ->check(check([](const std::string& text) {
+            auto shard = parse_shard(text);
+            const auto* problem = std::get_if<std::string>(&shard);
+            return problem == nullptr ? std::string() : "--shard " + *problem;
+        }));
+    jobs_option(*map, o.jobs);
+    map->footer(
+        "\nExamples:\n"
+        "  diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 \\\n"
+        "      --csv map.csv --plot map.png\n"
+        "  diameter_study map --x Marker=0:1:101 --metric noise_at_mark --plot noise.png\n\n"
+        "In the heat map, points whose operating point lies outside the stable range are red, "
+        "undefined values grey; the base point is the circled cross.\n\n" +
+        metrics_help());
+    map->callback([&all] { all.exit_status = map_command(all.map); });
+}
+
+void add_merge(CLI::App& app, StudyOptions& all)
+{
+    MergeOptions& o = all.merge;
+    CLI::App* merge = app.add_subcommand("merge",
+                                         "Join the CSVs of all shards of one map into the file that the "
+                                         "map without --shard writes, byte for byte");
+    merge
+        ->add_option("files", o.files,
+                     "The shard CSVs, in any order\n  e.g. part-0.csv part-1.csv part-2.csv")
+        ->type_name("FILE")
+        ->required()
+        ->check(check([](const std::string& path) { return input_file_problem("", path); }));
+    csv_option(*merge, o.csv,
+               "Write the joined CSV here instead of onto standard output\n  e.g. --csv map.csv");
+    plot_option(*merge, o.plot, "the joined map, as map --plot draws it", PictureFormats::PngOrPdf,
+                "map.png");
+    metric_option(*merge, o.metric, "noise_at_mark");
+    size_option(*merge, o.size, "1000x800");
+    merge->footer("\nExample:\n  diameter_study merge part-*.csv --csv map.csv --plot map.png\n");
+    merge->callback([&all] { all.exit_status = merge_command(all.merge); });
+}
+
+void add_robust(CLI::App& app, StudyOptions& all)
+{
+    RobustOptions& o = all.robust;
+    CLI::App* robust = app.add_subcommand(
+        "robust",
+        "How the setting holds up when the plant is not what the deviation boxes say: every metric over "
+        "plants whose deviations vary within margins, nominal, worst case and percentiles");
+    ini_option(*robust, o.ini);
+    set_option(*robust, o.sets);
+    design_options(*robust, o.design, "");
+    json_flag(*robust, o.json, "the summary");
+    csv_option(*robust, o.csv,
+               "Write every plant: its number, the three deviations, then every metric\n"
+               "  e.g. --csv plants.csv");
+    plot_option(*robust, o.plot,
+                "histograms of stable_width and noise_at_mark over the plants, the nominal plant marked",
+                PictureFormats::PngOrPdf, "robust.png");
+    size_option(*robust, o.size, "1200x600");
+    jobs_option(*robust, o.jobs);
+    robust->footer(
+        "\nExamples:\n"
+        "  diameter_study robust --margin D_Int_Err=2 --margin Speed_Max_Err=2 \\\n"
+        "      --margin Power_Q_Max_Err=2\n"
+        "  diameter_study robust --margin Speed_Max_Err=5 --samples 200 --seed 7 \\\n"
+        "      --csv plants.csv --plot robust.png\n\n"
+        "The worst case of a metric is its lowest value where higher is better (widths), its highest "
+        "where lower is better (noise, deviations), the largest in size for the quantization error; "
+        "a nan (no noise: the operating point saturates) is the worst there is. p5, p50 and p95 are "
+        "nearest-rank percentiles, each a value one plant had.\n\n" +
+        metrics_help());
+    robust->callback([&all] { all.exit_status = robust_command(all.robust); });
+}
+
+const char* const Tune_Footer = R"(
+Examples:
+  diameter_study tune --ini line.ini --margin D_Int_Err=2 --margin Speed_Max_Err=2 \
+      --margin Power_Q_Max_Err=2 --ini-out tuned.ini --plot tune.png
+  diameter_study tune --free P_Factor,I_Factor --budget 200 --set D_Factor=0
+
+The search starts from the gains of the settings file (--ini, after --set).
+
+How the gains are ranked:
+  1. The worst-case stable_width over the plants of the design (the nominal plant alone without --margin), provided the operating point lies inside the stable range at every plant. Among the settings within one code of the widest, the lowest worst-case noise_at_mark wins.
+  2. A setting whose operating point lies outside the stable range at some plant ranks below every setting where it lies inside everywhere (fewer such plants first, then width); one whose operating point saturates at some plant ranks below those (fewer saturated plants first).
+  3. An idle controller ranks last: P_Factor and I_Factor both 0, or gains so weak that the time response keeps its first actuator code at every plant. Such a loop never saturates, so on width alone it would look best while it does not control at all.
+The search: the file's own gains, a scan of about a quarter of the budget drawn with --seed, NLopt's DIRECT-L over the free gains for about three eighths, then NLopt's Sbplx from the best settings while the budget lasts. Gains are whole numbers from 0 to 999 (what the settings file loads). The same seed and budget give the same result on any number of workers (--jobs), unless --time-limit or Ctrl-C cuts the search short (the report says so). The start and the tuned gains are computed again afterwards, as run and robust compute them: the figures printed are those of the gains, not of the search's records.)";
+
+void add_tune(CLI::App& app, StudyOptions& all)
+{
+    TuneCommandOptions& o = all.tune;
+    CLI::App* tune = app.add_subcommand(
+        "tune",
+        "Search the gains for the widest stable range that holds over the plants of a robustness design "
+        "(Pid_On set), on every core; print them with the metrics before and after");
+    ini_option(*tune, o.ini);
+    set_option(*tune, o.sets);
+    std::string all_gains;
+    for (const Field gain : {Field::P_Factor, Field::I_Factor, Field::D_Factor}) {
+        o.free.push_back(field_info(gain).name);
+        all_gains += (all_gains.empty() ? "" : ",") + o.free.back();
+    }
+    tune->add_option("--free", o.free,
+                     "The gains the search may change, comma-separated; the others keep their values\n"
+                     "  e.g. --free P_Factor,I_Factor")
+        ->type_name("GAINS")
+        ->delimiter(',')
+        ->default_str(all_gains)
+        ->check(check([](const std::string& name) {
+            return find_field(name) != nullptr ? std::string()
+                                               : "--free " + name + ": unknown field '" + name +
+                                                     "'; the free gains are P_Factor, I_Factor and D_Factor";
+        }));
+    design_options(*tune, o.design, " and of the search's scan");
+    o.budget = Default_Tune_Budget;
+    tune->add_option("--budget", o.budget,
+                     "Settings to evaluate at most, each computed at every plant of the design; at "
+                     "least 5 per free gain + 3\n  e.g. --budget 200")
+        ->type_name("N")
+        ->capture_default_str()
+        ->transform(Decimal_Digits)
+        ->check(check([](const std::string& text) {
+            return is_whole_number<size_t>(text)
+                       ? std::string()
+                       : "--budget " + text + ": expected a whole number of settings, e.g. --budget 600";
+        }));
+    o.time_limit = 0;
+    tune->add_option("--time-limit", o.time_limit,
+                     "Stop the search after this many seconds, 0: no limit; with a limit the result "
+                     "depends on the machine's speed\n  e.g. --time-limit 30")
+        ->type_name("SECONDS")
+        ->capture_default_str()
+        ->check(check([](const std::string& text) {
+            double seconds = 0;
+            const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
+            if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+                return "--time-limit " + text + ": expected a number of seconds, e.g. --time-limit 30";
+            }
+            const auto problem = time_limit_problem(seconds);
+            return problem ? "--time-limit " + text + ": " + *problem : std::string();
+        }));
+    output_option(*tune, "--ini-out", o.ini_out,
+                  "Write the settings file that loads with the tuned gains and Pid_On set, every "
+                  "other value as loaded\n  e.g. --ini-out tuned.ini");
+    plot_option(*tune, o.plot, "the search's course and the time responses before and after",
+                PictureFormats::PngOrPdf, "tune.png");
+    size_option(*tune, o.size, "1200x900");
+    jobs_option(*tune, o.jobs);
+    tune->footer(Tune_Footer);
+    tune->callback([&all] { all.exit_status = tune_command(all.tune); });
+}
+
+// The subcommand being parsed when the parse stopped, if any.
+const CLI::App* current_command(const CLI::App& app)
+{
+    const std::vector<CLI::App*> parsed = app.get_subcommands();
+    return parsed.empty() ? nullptr : parsed.front();
+}
+
+}  // namespace
+
+std::unique_ptr<CLI::App> make_study_command_line(StudyOptions& options)
+{
+    auto app = std::make_unique<CLI::App>(Program_Description, "diameter_study");
+    app->formatter(std::make_shared<HelpFormatter>());
+    app->set_version_flag("--version", version_text());
+    app->require_subcommand(1);
+    app->footer(Program_Footer_Start + Default_Settings_File + Program_Footer);
+    add_run(*app, options);
+    add_compare(*app, options);
+    add_map(*app, options);
+    add_merge(*app, options);
+    add_robust(*app, options);
+    add_tune(*app, options);
+    return app;
+}
+
+int study_main(int argc, char** argv)
+{
+    StudyOptions options;
+    const std::unique_ptr<CLI::App> app = make_study_command_line(options);
+
+    // A mistyped subcommand would otherwise only be reported as a missing one.
+    const std::string first = argc > 1 ? argv[1] : "";
+    const std::vector<CLI::App*> commands = app->get_subcommands({});
+    if (!first.empty() && first[0] != '-' &&
+        std::none_of(commands.begin(), commands.end(), [&](CLI::App* c) { return c->check_name(first); })) {
+        std::string names;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i]->get_name();
+        }
+        std::fprintf(stderr, "diameter_study: unknown subcommand '%s'; use %s (see diameter_study --help)\n",
+                     first.c_str(), names.c_str());
+        return Exit_Usage;
+    }
+    try {
+        app->parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app->exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app->exit(e);
+    } catch (const CLI::CallForVersion&) {
+        std::printf("%s\n", version_text());
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        const CLI::App* command = current_command(*app);
+        const std::string name = command == nullptr ? "" : " " + command->get_name();
+        if (dynamic_cast<const OptionProblem*>(&e) != nullptr) {
+            std::fprintf(stderr, "diameter_study%s: %s\n", name.c_str(), e.what());
+        } else {
+            std::fprintf(stderr, "diameter_study%s: %s (see diameter_study%s --help)\n", name.c_str(),
+                         e.what(), name.c_str());
+        }
+        return Exit_Usage;
+    }
+    return options.exit_status;
+}

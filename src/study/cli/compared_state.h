@@ -1,0 +1,11 @@
+#pragma once
+// A computed state and the name it goes by in a picture's legend.
+
+#include <string>
+
+#include "model/process_state.h"
+
+struct ComparedState {
+    std::string label;
+    const ProcessState* state;
+};

@@ -1,0 +1,8 @@
+#include "ui/window/window_state.h"
+
+namespace {
+// Static storage: zero-filled before anything runs; the member initialisers set Redraw_Sign.
+ProcessState the_process_state;
+}  // namespace
+
+ProcessState& process_state() { return the_process_state; }
