@@ -1,5 +1,5 @@
 // map: one independent computation per point of a grid over one or two fields, on every
-// core; CSV and a picture of one metric.
+// core; CSV and a picture of one metric or several.
 
 #include <cstdio>
 
@@ -38,7 +38,7 @@ int map_command(const MapOptions& o)
     if (!o.plot.empty() && !o.shard.empty()) {
         return usage_error(Name, "--plot: a shard holds only part of the map; draw it with merge --plot");
     }
-    const MetricInfo* metric = find_metric(o.metric);
+    const std::vector<Metric> metrics = std::get<std::vector<Metric>>(parse_metric_list(o.metric));
     const Shard shard = o.shard.empty() ? Shard{} : std::get<Shard>(parse_shard(o.shard));
     const QSize size = *parse_size(o.size);
 
@@ -88,13 +88,17 @@ int map_command(const MapOptions& o)
     if (!o.plot.empty()) {
         MapPicture picture;
         picture.grid = &grid;
-        picture.metric = metric->metric;
-        picture.values.assign(grid.point_count(), NAN);
+        picture.metrics = metrics;
+        picture.values.assign(metrics.size(), std::vector<double>(grid.point_count(), NAN));
         picture.outside.assign(grid.point_count(), 0);
+        picture.computed.assign(grid.point_count(), 0);
         for (size_t j = 0; j < points.size(); ++j) {
             if (results.done[j] != 0) {
-                picture.values[points[j]] = results.metrics[j][metric->metric];
+                for (size_t m = 0; m < metrics.size(); ++m) {
+                    picture.values[m][points[j]] = results.metrics[j][metrics[m]];
+                }
                 picture.outside[points[j]] = results.metrics[j][Metric::mark_in_range] == 0 ? 1 : 0;
+                picture.computed[points[j]] = 1;
             }
         }
         for (const Axis& axis : grid.axes) {

@@ -128,9 +128,10 @@ void draw_histogram(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<doub
 
 }  // namespace
 
-std::string save_robust_picture(const RobustPicture& picture, const std::string& path, QSize size)
+std::unique_ptr<QCustomPlot> build_robust_picture(const RobustPicture& picture)
 {
-    QCustomPlot plot;
+    auto owned = std::make_unique<QCustomPlot>();
+    QCustomPlot& plot = *owned;
     // The two panels side by side in a grid of their own, so that the title and the legend
     // below span both.
     QCPAxisRect* left = plot.axisRect();
@@ -151,5 +152,10 @@ std::string save_robust_picture(const RobustPicture& picture, const std::string&
 
     add_title(plot, QStringLiteral("Robustness of ") + QString::fromStdString(picture.label) +
                         QStringLiteral(": ") + QString::fromStdString(picture.design));
-    return save_plot(plot, path, size);
+    return owned;
+}
+
+std::string save_robust_picture(const RobustPicture& picture, const std::string& path, QSize size)
+{
+    return save_plot(*build_robust_picture(picture), path, size);
 }
