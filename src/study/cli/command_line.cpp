@@ -544,6 +544,51 @@ void add_tune(CLI::App& app, StudyOptions& all)
     tune->callback([&all] { all.exit_status = tune_command(all.tune); });
 }
 
+void add_report(CLI::App& app, StudyOptions& all)
+{
+    ReportOptions& o = all.report;
+    CLI::App* report = app.add_subcommand(
+        "report",
+        "One self-contained HTML page to mail or print: the settings, the metrics and the engineering "
+        "figure of one computation, and on request the robustness, a map and a comparison");
+    ini_option(*report, o.ini);
+    set_option(*report, o.sets);
+    output_option(
+        *report, "--out", o.out,
+        "Write the page here (required): HTML5, pictures inline as SVG, no other files, no scripts\n"
+        "  e.g. --out report.html");
+    report->get_option("--out")->required();
+    report->add_flag("--robust", o.robust,
+                     "Add the robustness over the plants of the design given by --margin (and --samples)");
+    design_options(*report, o.design, "");
+    report->add_flag("--map", o.map, "Add a map over --x (and --y) of --metric");
+    report->add_option("--x", o.x, "The map's first field, as map --x\n  e.g. --x P_Factor=0:200:21")
+        ->type_name("FIELD=START:STOP:COUNT")
+        ->check(axis_check("--x"));
+    report->add_option("--y", o.y, "The map's second field, as map --y\n  e.g. --y I_Factor=0:1000:21")
+        ->type_name("FIELD=START:STOP:COUNT")
+        ->check(axis_check("--y"));
+    metric_option(*report, o.metric, "stable_width,noise_at_mark");
+    report
+        ->add_option("--compare", o.compare,
+                     "Add a comparison of the settings file with these (never written)\n"
+                     "  e.g. --compare line3-tuned.ini")
+        ->type_name("FILE")
+        ->check(check([](const std::string& path) { return input_file_problem("--compare", path); }));
+    whole_response_flag(*report, o.whole_response);
+    jobs_option(*report, o.jobs);
+    report->footer(
+        "\nExamples:\n"
+        "  diameter_study report --ini line.ini --out report.html\n"
+        "  diameter_study report --ini line.ini --out report.html --robust \\\n"
+        "      --margin D_Int_Err=2 --margin Speed_Max_Err=2 --margin Power_Q_Max_Err=2 \\\n"
+        "      --map --x P_Factor=0:200:21 --y I_Factor=0:1000:21 --compare line-tuned.ini\n\n"
+        "The page's tables hold the values that run --json, robust --json and compare --json give for "
+        "the same study (each number's exact value in its cell's data-value attribute). It prints on A4 and "
+        "reads on a phone. Ctrl-C writes nothing.");
+    report->callback([&all] { all.exit_status = report_command(all.report); });
+}
+
 // The subcommand being parsed when the parse stopped, if any.
 const CLI::App* current_command(const CLI::App& app)
 {
@@ -566,6 +611,7 @@ std::unique_ptr<CLI::App> make_study_command_line(StudyOptions& options)
     add_merge(*app, options);
     add_robust(*app, options);
     add_tune(*app, options);
+    add_report(*app, options);
     return app;
 }
 

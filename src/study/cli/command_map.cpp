@@ -4,13 +4,11 @@
 #include <cstdio>
 
 #include "model/parameter_fields.h"
-#include "study/batch_engine.h"
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
-#include "study/cli/interrupt.h"
 #include "study/cli/metrics_text.h"
 #include "study/cli/pictures.h"
-#include "study/cli/progress.h"
+#include "study/cli/study_runs.h"
 #include "study/grid.h"
 #include "study/map_csv.h"
 #include "study/point_study.h"
@@ -21,20 +19,11 @@ const std::string Name = "map";
 
 int map_command(const MapOptions& o)
 {
-    Grid grid;
-    for (const std::string* text : {&o.x, &o.y}) {
-        if (text->empty()) {  // no --y
-            continue;
-        }
-        grid.axes.push_back(std::get<Axis>(parse_axis(*text)));
+    auto made = map_grid(o.x, o.y);
+    if (const auto* problem = std::get_if<std::string>(&made)) {
+        return usage_error(Name, *problem);
     }
-    if (grid.axes.size() == 2 && grid.axes[0].field == grid.axes[1].field) {
-        return usage_error(Name, "--y " + o.y + ": the same field as --x; map two different fields");
-    }
-    if (grid.axes.size() == 2 && grid.axes[0].values.size() > Max_Grid_Points / grid.axes[1].values.size()) {
-        return usage_error(Name, "--x, --y: more than " + std::to_string(Max_Grid_Points) +
-                                     " points; use fewer points or shards");
-    }
+    const Grid& grid = std::get<Grid>(made);
     if (!o.plot.empty() && !o.shard.empty()) {
         return usage_error(Name, "--plot: a shard holds only part of the map; draw it with merge --plot");
     }
@@ -43,25 +32,10 @@ int map_command(const MapOptions& o)
     const QSize size = *parse_size(o.size);
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
-    const std::vector<size_t> points = shard.indexes(grid.point_count());
-    const std::atomic<bool>& interrupted = install_interrupt_flag();
-    PointResults results;
-    {
-        BatchEngine engine(o.jobs);
-        ProgressBar progress;
-        results = compute_points(
-            engine, *base, points.size(),
-            [&](size_t j) {
-                const std::vector<double> values = grid.point_values(points[j]);
-                std::vector<FieldSetting> settings;
-                for (size_t a = 0; a < values.size(); ++a) {
-                    settings.push_back({grid.axes[a].field, values[a]});
-                }
-                return settings;
-            },
-            &interrupted, [&progress](size_t done, size_t count) { progress.update(done, count); });
-    }
-    const bool complete = results.done_count == points.size();
+    const MapRun run = run_map(*base, grid, shard, o.jobs);
+    const std::vector<size_t>& points = run.points;
+    const PointResults& results = run.results;
+    const bool complete = run.complete();
 
     MapCsvHeader header;
     for (const Axis& axis : grid.axes) {
@@ -86,29 +60,7 @@ int map_command(const MapOptions& o)
     }
 
     if (!o.plot.empty()) {
-        MapPicture picture;
-        picture.grid = &grid;
-        picture.metrics = metrics;
-        picture.values.assign(metrics.size(), std::vector<double>(grid.point_count(), NAN));
-        picture.outside.assign(grid.point_count(), 0);
-        picture.computed.assign(grid.point_count(), 0);
-        for (size_t j = 0; j < points.size(); ++j) {
-            if (results.done[j] != 0) {
-                for (size_t m = 0; m < metrics.size(); ++m) {
-                    picture.values[m][points[j]] = results.metrics[j][metrics[m]];
-                }
-                picture.outside[points[j]] = results.metrics[j][Metric::mark_in_range] == 0 ? 1 : 0;
-                picture.computed[points[j]] = 1;
-            }
-        }
-        for (const Axis& axis : grid.axes) {
-            picture.base.push_back(field_value(*base, axis.field));
-        }
-        picture.base_label = o.ini;
-        if (!complete) {
-            picture.note = "incomplete: " + std::to_string(results.done_count) + " of " +
-                           std::to_string(points.size()) + " points";
-        }
+        const MapPicture picture = map_picture_of(grid, run, metrics, *base, o.ini);
         ensure_picture_application();
         if (std::string problem = save_map_picture(picture, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);

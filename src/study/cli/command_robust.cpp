@@ -5,11 +5,9 @@
 
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
-#include "study/cli/interrupt.h"
 #include "study/cli/pictures.h"
-#include "study/cli/progress.h"
 #include "study/cli/robust_text.h"
-#include "study/tune/batch_evaluator.h"
+#include "study/cli/study_runs.h"
 
 namespace {
 const std::string Name = "robust";
@@ -20,34 +18,17 @@ int robust_command(const RobustOptions& o)
     const QSize size = *parse_size(o.size);
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
-    const DesignOptions options = design_request(o.design);
-    auto made = design_around(*base, options);
+    auto made = run_robust(*base, o.ini, o.design, o.jobs);
     if (const auto* problem = std::get_if<std::string>(&made)) {
         return usage_error(Name, *problem);
     }
-    const RobustDesign& design = std::get<RobustDesign>(made);
-
-    const std::atomic<bool>& interrupted = install_interrupt_flag();
-    PointResults results;
-    {
-        BatchEngine engine(o.jobs);
-        ProgressBar progress;
-        results = compute_design(engine, *base, design, &interrupted,
-                                 [&progress](size_t done, size_t count) { progress.update(done, count); });
-    }
-    if (results.done_count < design.points.size()) {
+    const RobustRun& run = *std::get<std::unique_ptr<RobustRun>>(made);
+    if (!run.complete()) {
         std::fprintf(stderr, "diameter_study robust: interrupted after %zu of %zu plants; nothing written\n",
-                     results.done_count, design.points.size());
+                     run.done_count, run.design.points.size());
         return Exit_Interrupted;
     }
-
-    RobustReport report;
-    report.label = o.ini;
-    report.description = design_description(*base, options, design);
-    report.base = base.get();
-    report.design = &design;
-    report.metrics = std::move(results.metrics);
-    report.summaries = summarize_design(report.metrics);
+    const RobustReport& report = run.report;
     const std::string text = o.json ? robust_json(report) : robust_table(report);
     std::fwrite(text.data(), 1, text.size(), stdout);
 
@@ -57,15 +38,9 @@ int robust_command(const RobustOptions& o)
         }
     }
     if (!o.plot.empty()) {
-        RobustPicture picture;
-        picture.label = o.ini;
-        picture.design = report.description;
-        for (const Metrics& m : report.metrics) {
-            picture.widths.push_back(m[Metric::stable_width]);
-            picture.noises.push_back(m[Metric::noise_at_mark]);
-        }
         ensure_picture_application();
-        if (std::string problem = save_robust_picture(picture, o.plot, size); !problem.empty()) {
+        if (std::string problem = save_robust_picture(robust_picture_of(run), o.plot, size);
+            !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
         }
     }

@@ -85,6 +85,22 @@ struct TuneCommandOptions {
 };
 int tune_command(const TuneCommandOptions& options);
 
+struct ReportOptions {
+    std::string ini;
+    std::vector<std::string> sets;
+    std::string out;
+    bool robust = false;
+    DesignArguments design;
+    bool map = false;
+    std::string x;
+    std::string y;
+    std::string metric;
+    std::vector<std::string> compare;
+    bool whole_response = false;
+    unsigned jobs = 0;
+};
+int report_command(const ReportOptions& options);
+
 // The options of every subcommand, filled in by the parse; the subcommand that ran leaves its
 // exit status.
 struct StudyOptions {
@@ -94,6 +110,7 @@ struct StudyOptions {
     MergeOptions merge;
     RobustOptions robust;
     TuneCommandOptions tune;
+    ReportOptions report;
     int exit_status = 0;
 };
 

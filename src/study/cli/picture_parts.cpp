@@ -248,10 +248,12 @@ void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector
     }
     const int shown = shown_steps(settling, whole_response);
     for (int g = 0; g < plot.graphCount(); ++g) {
-        const QCPGraph* response = plot.graph(g);
+        QCPGraph* response = plot.graph(g);
         if (response->valueAxis() != diameter_axis) {
             continue;
         }
+        // Cut, not only clipped: an SVG viewer may not clip.
+        response->data()->removeAfter(shown);
         for (auto it = response->data()->constBegin(); it != response->data()->constEnd() && it->key <= shown;
              ++it) {
             if (std::isfinite(it->value)) {
