@@ -211,7 +211,7 @@ void draw_line_plot(QCustomPlot& plot, QCPAxisRect* rect, const MapPicture& pict
     undefined_strip.setAlpha(110);
     for (size_t i = 0; i < values.size(); ++i) {
         const double v = values[i];
-        const bool drawable = std::isfinite(v) && (!logarithmic || v > 0);
+        const bool drawable = computed_at(picture, i) && std::isfinite(v) && (!logarithmic || v > 0);
         line->addData(x.values[i], drawable ? v : NAN);  // NaN breaks the line
         if (!computed_at(picture, i)) {
             vertical_strip(plot, rect, x.values[i] - step / 2, x.values[i] + step / 2, Not_Computed_Colour);
