@@ -1,5 +1,7 @@
 #include "persist/regular_file.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,4 +32,22 @@ bool exists_but_not_regular_file(const QString& path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+FileKind file_kind(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return errno == ENOENT ? FileKind::Missing : FileKind::Unknown;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return FileKind::Regular;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return FileKind::Folder;
+    }
+    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        return FileKind::Stream;
+    }
+    return S_ISBLK(info.st_mode) ? FileKind::Block : FileKind::Unknown;
 }

@@ -18,3 +18,15 @@ ReadOpening open_regular_file_for_reading(QFile& file, const QString& path);
 
 // Whether something other than a regular file has the name `path`, symbolic links followed.
 bool exists_but_not_regular_file(const QString& path);
+
+// What a name refers to, symbolic links followed. Outputs differ by it: a regular file is
+// replaced whole, a stream (FIFO, character device, socket) is written into as it is.
+enum class FileKind {
+    Missing,  // nothing of that name (or a link to nothing)
+    Regular,  // a regular file
+    Folder,   // a folder
+    Stream,   // a FIFO, a character device or a socket
+    Block,    // a block device: a disk, never an output
+    Unknown,  // the name cannot be looked at (a folder on the way that may not be searched)
+};
+FileKind file_kind(const QString& path);

@@ -1,8 +1,8 @@
 #pragma once
 // Runs many independent computations on a fixed set of worker threads, created once and
 // kept for the engine's life. Each worker owns one ProcessState (on the heap), so memory is
-// that of one computation per worker whatever the number of tasks. A stop request (Ctrl-C)
-// is seen before every task: the tasks running then finish, no new one starts.
+// that of one computation per worker whatever the number of tasks. A stop request (a stop
+// signal) is seen before every task: the tasks running then finish, no new one starts.
 
 #include <atomic>
 #include <chrono>
@@ -34,8 +34,9 @@ public:
     unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
 
     // Runs tasks 0 .. count-1 and returns when all are done or, after `stop` became true,
-    // when the running ones are. Returns the number of tasks finished; which ones the task
-    // itself records. One run at a time.
+    // when the running ones are. Returns the number of tasks finished, k: the tasks are
+    // handed out in order and every one started is finished, so they are tasks 0 .. k-1.
+    // One run at a time.
     size_t run(size_t count, const Task& task, const std::atomic<bool>* stop = nullptr,
                const Progress& progress = {},
                std::chrono::milliseconds progress_interval = std::chrono::milliseconds(200));

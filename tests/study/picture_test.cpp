@@ -194,7 +194,7 @@ TEST_F(Pictures, HeatMapsOnePanelAndColourBarPerMetricGapsNamed)
                   {1e-4, 2e-4, nan, 1e-3, 1e-2, 3e-2, 5e-2, 1e-1, nan},  // four decades
                   {19, 25, 30, 40, 50, 60, 70, 80, nan}},
                  true);
-    const auto plot = build_map_picture(f.picture);
+    const auto plot = build_map_picture(f.picture, QSize());
     EXPECT_EQ(plot->axisRects().size(), 3);
     const QList<QCPColorScale*> scales = plot->findChildren<QCPColorScale*>();
     ASSERT_EQ(scales.size(), 3);
@@ -225,7 +225,7 @@ TEST_F(Pictures, LinePlotsDrawNoiseLogarithmicAndNeverAValueWhereThereIsNone)
     const double nan = NAN;
     MapFixture f({Metric::noise_at_mark, Metric::stable_width}, {{1e-3, nan, 2e-3}, {4000, 4001, 4002}},
                  false);
-    const auto plot = build_map_picture(f.picture);
+    const auto plot = build_map_picture(f.picture, QSize());
     const QList<QCPAxisRect*> panels = plot->axisRects();
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0]->axis(QCPAxis::atLeft)->scaleType(), QCPAxis::stLogarithmic);
@@ -295,7 +295,7 @@ TEST_F(Pictures, EveryKindInEveryFormatHasItsSizeShowsSomethingAndKeepsItsTextAs
     Kind kinds[] = {
         {"run", build_run_figure({ps.get(), "line.ini", false}), "set index [code]"},
         {"compare", build_compare_picture({{"a.ini", ps.get()}}, false), "diameter [mm]"},
-        {"map", build_map_picture(map.picture), "stable_width [codes]"},
+        {"map", build_map_picture(map.picture, QSize()), "stable_width [codes]"},
         {"robust", build_robust_picture(robust), "plants of the design"},
     };
     const QSize size(700, 500);

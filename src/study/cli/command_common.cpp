@@ -138,11 +138,8 @@ std::variant<std::vector<Metric>, std::string> parse_metric_list(const std::stri
 
 std::string write_csv_output(const std::string& path, const std::string& csv)
 {
-    if (path.empty()) {
-        std::fwrite(csv.data(), 1, csv.size(), stdout);
-        return {};
-    }
-    const std::string problem = write_output_file(path, QByteArray::fromStdString(csv));
+    const std::string problem =
+        path.empty() ? write_standard_output(csv) : write_output_file(path, QByteArray::fromStdString(csv));
     return problem.empty() ? problem : "--csv: " + problem;
 }
 

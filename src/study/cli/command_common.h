@@ -13,8 +13,7 @@
 #include "model/process_state.h"
 #include "study/metrics.h"
 
-inline constexpr int Exit_Usage = 2;          // bad arguments or an output that cannot be written
-inline constexpr int Exit_Interrupted = 130;  // Ctrl-C: what was done is written, marked incomplete
+inline constexpr int Exit_Usage = 2;  // bad arguments or an output that cannot be written
 
 // Prints "diameter_study <command>: <message>" on standard error; returns Exit_Usage.
 int usage_error(const std::string& command, const std::string& message);

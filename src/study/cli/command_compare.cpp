@@ -7,6 +7,7 @@
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
 #include "study/cli/metrics_text.h"
+#include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
 #include "model/fast_sweep.h"
 
@@ -32,7 +33,9 @@ int compare_command(const CompareOptions& o)
         compared.push_back({o.files[i], states[i].get()});
     }
     const std::string text = o.json ? metrics_json(columns) : metrics_table(columns);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::string problem = write_standard_output(text); !problem.empty()) {
+        return usage_error(Name, problem);
+    }
 
     if (!o.plot.empty()) {
         ensure_picture_application();

@@ -286,7 +286,9 @@ Examples:
   diameter_study tune --margin D_Int_Err=2 --margin Speed_Max_Err=2 \
       --margin Power_Q_Max_Err=2 --ini-out tuned.ini --plot tune.png
 
-Exit status: 0 done, 2 bad arguments or an output that cannot be written (nothing is left half-written), 130 stopped by Ctrl-C (a map writes the points done, marked incomplete; a tune the best gains found so far; robust writes nothing).)";
+Outputs: FILE is replaced whole once complete; a FIFO or device (/dev/stdout, a pipe) is written into; "-" is standard output for --csv.
+
+Exit status: 0 done, 2 bad arguments or an output that cannot be written (the message names the file and the cause; nothing is left half-written), 128 + the signal when stopped by Ctrl-C (130), SIGHUP (129) or SIGTERM (143): a map writes the points done, robust the plants done and tune the best gains found so far, each marked incomplete.)";
 
 const char* version_text()
 {

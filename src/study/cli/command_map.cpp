@@ -6,6 +6,8 @@
 #include "model/parameter_fields.h"
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
+#include "study/cli/output_file.h"
+#include "study/cli/interrupt.h"
 #include "study/cli/metrics_text.h"
 #include "study/cli/pictures.h"
 #include "study/cli/study_runs.h"
@@ -32,10 +34,17 @@ int map_command(const MapOptions& o)
     const QSize size = *parse_size(o.size);
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
-    const MapRun run = run_map(*base, grid, shard, o.jobs);
-    const std::vector<size_t>& points = run.points;
-    const PointResults& results = run.results;
+    std::string rows;
+    MapPicture picture = o.plot.empty() ? MapPicture{} : empty_map_picture(grid, metrics, *base, o.ini);
+    const MapRun run = run_map(*base, grid, shard, o.jobs, [&](size_t point, const Metrics& m) {
+        rows += map_csv_row(grid.point_values(point), m);
+        if (!o.plot.empty()) {
+            add_map_point(picture, point, m);
+        }
+    });
     const bool complete = run.complete();
+    const size_t done_count = run.done_count;
+    const size_t point_count = run.point_count;
 
     MapCsvHeader header;
     for (const Axis& axis : grid.axes) {
@@ -48,19 +57,15 @@ int map_command(const MapOptions& o)
     if (!complete) {
         // After the header's "#" lines, so that the column header stays the last of them.
         const size_t column_header = csv.rfind('\n', csv.size() - 2) + 1;
-        csv.insert(column_header, map_csv_incomplete_line(results.done_count, points.size()));
+        csv.insert(column_header, map_csv_incomplete_line(done_count, point_count));
     }
-    for (size_t j = 0; j < points.size(); ++j) {
-        if (results.done[j] != 0) {
-            csv += map_csv_row(grid.point_values(points[j]), results.metrics[j]);
-        }
-    }
+    csv += rows;
     if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
         return usage_error(Name, problem);
     }
 
     if (!o.plot.empty()) {
-        const MapPicture picture = map_picture_of(grid, run, metrics, *base, o.ini);
+        note_map_run(picture, run);
         ensure_picture_application();
         if (std::string problem = save_map_picture(picture, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
@@ -68,9 +73,9 @@ int map_command(const MapOptions& o)
     }
     if (!complete) {
         std::fprintf(stderr,
-                     "diameter_study map: interrupted; %zu of %zu points written, marked incomplete\n",
-                     results.done_count, points.size());
-        return Exit_Interrupted;
+                     "diameter_study map: interrupted by %s; %zu of %zu points written, marked incomplete\n",
+                     interrupting_signal_name().c_str(), done_count, point_count);
+        return interrupted_exit_status();
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
+#include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
 #include "study/map_csv.h"
 

@@ -13,6 +13,7 @@
 #include "project_version.h"
 #include "study/batch_engine.h"
 #include "study/cli/command_common.h"
+#include "study/cli/interrupt.h"
 #include "study/cli/commands.h"
 #include "study/cli/json_text.h"
 #include "study/cli/metrics_text.h"
@@ -20,6 +21,7 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/report_html.h"
 #include "study/cli/study_runs.h"
+#include "study/tune/robust_summary.h"
 
 namespace {
 const std::string Name = "report";
@@ -86,13 +88,13 @@ ReportTable metrics_table_of(const std::vector<LabelledMetrics>& entries, const 
     return table;
 }
 
-ReportTable robust_table_of(const RobustRun& run)
+ReportTable robust_table_of(const RobustReport& report)
 {
-    ReportTable table{"Every metric over the " + std::to_string(run.design.points.size()) + " plants",
+    ReportTable table{"Every metric over the " + std::to_string(report.design->points.size()) + " plants",
                       {"metric", "nominal", "worst", "worst plant", "p5", "p50", "p95", "undefined", "unit"},
                       {}};
     for (const MetricInfo& info : metric_table()) {
-        const MetricSummary& s = run.report.summaries[static_cast<int>(info.metric)];
+        const MetricSummary& s = report.summaries[static_cast<int>(info.metric)];
         const std::string worst_plant = s.worst_index ? std::to_string(*s.worst_index) : "null";
         table.rows.push_back({{info.name, ""},
                               number_cell(s.nominal, info.integral),
@@ -105,6 +107,13 @@ ReportTable robust_table_of(const RobustRun& run)
                               {info.unit, ""}});
     }
     return table;
+}
+
+int interrupted()
+{
+    std::fprintf(stderr, "diameter_study report: interrupted by %s; nothing written\n",
+                 interrupting_signal_name().c_str());
+    return interrupted_exit_status();
 }
 
 }  // namespace
@@ -162,27 +171,38 @@ int report_command(const ReportOptions& o)
     report.sections.push_back(std::move(run));
 
     if (o.robust) {
-        auto made = run_robust(*base, o.ini, o.design, o.jobs);
+        auto made = run_robust(*base, o.design, o.jobs);
         if (const auto* problem = std::get_if<std::string>(&made)) {
             return usage_error(Name, *problem);
         }
-        const RobustRun& robust = *std::get<std::unique_ptr<RobustRun>>(made);
-        if (!robust.complete()) {
-            std::fprintf(stderr, "diameter_study report: interrupted; nothing written\n");
-            return Exit_Interrupted;
+        RobustRun& run = *std::get<std::unique_ptr<RobustRun>>(made);
+        if (!run.complete()) {
+            return interrupted();
         }
+        RobustReport robust;
+        robust.label = o.ini;
+        robust.description = design_description(*base, run.options, run.design);
+        robust.base = base.get();
+        robust.design = &run.design;
+        robust.metrics = std::move(run.results.metrics);
+        robust.summaries = summarize_design(robust.metrics);
         ReportSection section{
             "robust",
             "Robustness",
             "How the setting holds up when the plant is not what the deviation boxes say: every "
             "metric over " +
-                robust.report.description +
+                robust.description +
                 ", with its nominal value, its worst case and the plant that gave it, and its "
                 "percentiles, as diameter_study robust --json gives them.",
             {robust_table_of(robust)},
             {},
             {}};
-        auto plot = build_robust_picture(robust_picture_of(robust));
+        RobustPicture picture{o.ini, robust.description, {}, {}};
+        for (const Metrics& m : robust.metrics) {
+            picture.widths.push_back(m[Metric::stable_width]);
+            picture.noises.push_back(m[Metric::noise_at_mark]);
+        }
+        auto plot = build_robust_picture(picture);
         section.figures.push_back(svg_of(*plot, Robust_Size));
         section.figure_captions.push_back("How stable_width and noise_at_mark spread over the plants.");
         report.sections.push_back(std::move(section));
@@ -190,10 +210,11 @@ int report_command(const ReportOptions& o)
 
     if (o.map) {
         const Grid& map_grid_value = std::get<Grid>(grid);
-        const MapRun map = run_map(*base, map_grid_value, Shard{}, o.jobs);
+        MapPicture picture = empty_map_picture(map_grid_value, metrics, *base, o.ini);
+        const MapRun map = run_map(*base, map_grid_value, Shard{}, o.jobs,
+                                   [&](size_t point, const Metrics& m) { add_map_point(picture, point, m); });
         if (!map.complete()) {
-            std::fprintf(stderr, "diameter_study report: interrupted; nothing written\n");
-            return Exit_Interrupted;
+            return interrupted();
         }
         std::string axes = map_grid_value.axes[0].text;
         if (map_grid_value.axes.size() == 2) {
@@ -209,8 +230,7 @@ int report_command(const ReportOptions& o)
             {},
             {},
             {}};
-        const MapPicture picture = map_picture_of(map_grid_value, map, metrics, *base, o.ini);
-        auto plot = build_map_picture(picture);
+        auto plot = build_map_picture(picture, Map_Size);
         section.figures.push_back(svg_of(*plot, Map_Size));
         section.figure_captions.push_back("The map of " + o.metric + " over " + axes + ".");
         report.sections.push_back(std::move(section));

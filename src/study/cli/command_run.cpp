@@ -28,7 +28,9 @@ int run_command(const RunOptions& o)
     Search_Node_Mesh(*ps);
     const std::vector<LabelledMetrics> result{{o.ini, compute_metrics(*ps)}};
     const std::string text = o.json ? metrics_json(result) : metrics_table(result);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::string problem = write_standard_output(text); !problem.empty()) {
+        return usage_error(Name, problem);
+    }
 
     if (!o.export_file.empty()) {
         const std::tm local = current_local_time();
@@ -37,9 +39,10 @@ int run_command(const RunOptions& o)
             return usage_error(Name, "--export: " + problem);
         }
     }
-    if (!o.ini_out.empty() &&
-        !replace_file_contents(QString::fromStdString(o.ini_out), settings_file_text(*ps))) {
-        return usage_error(Name, "--ini-out: cannot write '" + o.ini_out + "'");
+    if (!o.ini_out.empty()) {
+        if (std::string problem = write_output_file(o.ini_out, settings_file_text(*ps)); !problem.empty()) {
+            return usage_error(Name, "--ini-out: " + problem);
+        }
     }
     if (!o.plot.empty()) {
         ensure_picture_application();

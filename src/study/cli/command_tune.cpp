@@ -15,6 +15,7 @@
 #include "study/cli/base_state.h"
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
+#include "study/cli/output_file.h"
 #include "study/cli/interrupt.h"
 #include "study/cli/metrics_text.h"
 #include "study/cli/pictures.h"
@@ -150,7 +151,7 @@ int tune_command(const TuneCommandOptions& o)
     if (result.candidates.empty()) {
         std::fprintf(stderr,
                      "diameter_study tune: interrupted before the start was computed; nothing written\n");
-        return Exit_Interrupted;
+        return interrupted_exit_status();
     }
 
     // Both sides computed again from the states their settings files would hold.
@@ -181,16 +182,24 @@ int tune_command(const TuneCommandOptions& o)
         report.notes.push_back("the time limit cut the search short: another machine may find other gains");
     }
     if (result.stopped) {
-        report.notes.push_back("Ctrl-C stopped the search: the best of the settings evaluated so far");
+        report.notes.push_back(interrupting_signal_name() +
+                               " stopped the search: the best of the settings evaluated so far");
     }
-    const std::string text = tune_table(report);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    const std::string text =
+        (result.stopped ? incomplete_line(result.candidates.size(), options.budget, "settings") : "") +
+        tune_table(report);
+    if (std::string problem = write_standard_output(text); !problem.empty()) {
+        return usage_error(Name, problem);
+    }
 
     if (!o.ini_out.empty()) {
-        if (!replace_file_contents(QString::fromStdString(o.ini_out), settings_file_text(*tuned))) {
-            return usage_error(Name, "--ini-out: cannot write '" + o.ini_out + "'");
+        if (std::string problem = write_output_file(o.ini_out, settings_file_text(*tuned));
+            !problem.empty()) {
+            return usage_error(Name, "--ini-out: " + problem);
         }
-        if (std::string difference = reload_difference(o.ini_out, *tuned); !difference.empty()) {
+        // Read back only from a file: a FIFO or a device is never read.
+        if (std::string difference = is_regular_output(o.ini_out) ? reload_difference(o.ini_out, *tuned) : "";
+            !difference.empty()) {
             std::fprintf(stderr,
                          "diameter_study tune: note: in %s %s (the file keeps 6 significant digits): run on "
                          "it differs from the figures above\n",
@@ -211,5 +220,5 @@ int tune_command(const TuneCommandOptions& o)
             return usage_error(Name, "--plot: " + problem);
         }
     }
-    return result.stopped ? Exit_Interrupted : 0;
+    return result.stopped ? interrupted_exit_status() : 0;
 }

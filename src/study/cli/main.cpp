@@ -1,4 +1,9 @@
 // diameter_study: the window's computation scripted, in batches, with pictures.
 #include "study/cli/commands.h"
+#include "study/cli/output_file.h"
 
-int main(int argc, char** argv) { return study_main(argc, argv); }
+int main(int argc, char** argv)
+{
+    ignore_output_signals();  // before anything is written
+    return study_main(argc, argv);
+}

@@ -71,28 +71,64 @@ struct Marks {
     bool not_computed = false;
 };
 
+// The cells of a heat map: at most one per pixel of `size` (none given: one per point), each
+// showing the grid's point at its centre.
+struct Cells {
+    const Grid& grid;
+    int x = 0;
+    int y = 0;
+    Cells(const Grid& g, QSize size) : grid(g)
+    {
+        const int nx = static_cast<int>(g.axes[0].values.size());
+        const int ny = static_cast<int>(g.axes[1].values.size());
+        x = size.isValid() ? std::min(nx, size.width()) : nx;
+        y = size.isValid() ? std::min(ny, size.height()) : ny;
+    }
+    // The grid index of the point shown in cell (cx, cy).
+    size_t point(int cx, int cy) const
+    {
+        return along(1, y, cy) * grid.axes[0].values.size() + along(0, x, cx);
+    }
+
+private:
+    size_t along(int a, int cells, int cell) const
+    {
+        const Axis& axis = grid.axes[a];
+        const int n = static_cast<int>(axis.values.size());
+        const int screen =
+            cells == n ? cell : static_cast<int>((2 * int64_t{cell} + 1) * n / (2 * int64_t{cells}));
+        return static_cast<size_t>(cell_of(axis, static_cast<size_t>(screen)));  // its own inverse
+    }
+};
+
+// A colour map over `rect` with the value `value_of(point)` in each cell.
+template <typename ValueOf>
+QCPColorMap* cell_map(QCPAxisRect* rect, const Cells& cells, ValueOf value_of)
+{
+    auto* map = new QCPColorMap(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    map->data()->setSize(cells.x, cells.y);
+    map->data()->setRange(range_of(cells.grid.axes[0]), range_of(cells.grid.axes[1]));
+    for (int cy = 0; cy < cells.y; ++cy) {
+        for (int cx = 0; cx < cells.x; ++cx) {
+            map->data()->setCell(cx, cy, value_of(cells.point(cx, cy)));
+        }
+    }
+    map->setInterpolate(false);
+    map->removeFromLegend();
+    return map;
+}
+
 // A layer of cells of one colour over `rect` where `on(i)` holds.
 template <typename On>
-void cell_layer(QCPAxisRect* rect, const Grid& grid, const QColor& colour, On on)
+void cell_layer(QCPAxisRect* rect, const Cells& cells, const QColor& colour, On on)
 {
-    const Axis& x = grid.axes[0];
-    const Axis& y = grid.axes[1];
-    const int nx = static_cast<int>(x.values.size());
-    const int ny = static_cast<int>(y.values.size());
-    auto* layer = new QCPColorMap(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-    layer->data()->setSize(nx, ny);
-    layer->data()->setRange(range_of(x), range_of(y));
-    for (size_t i = 0; i < grid.point_count(); ++i) {
-        layer->data()->setCell(cell_of(x, i % nx), cell_of(y, i / nx), on(i) ? 1.0 : NAN);
-    }
-    layer->setInterpolate(false);
+    QCPColorMap* layer = cell_map(rect, cells, [&](size_t i) { return on(i) ? 1.0 : NAN; });
     layer->setGradient(flat_gradient(colour));
     layer->setDataRange(QCPRange(0, 2));
-    layer->removeFromLegend();
 }
 
 void draw_heat_map(QCustomPlot& plot, QCPLayoutGrid* cell, QCPAxisRect* rect, const MapPicture& picture,
-                   size_t m, Marks& marks)
+                   size_t m, QSize size, Marks& marks)
 {
     const Grid& grid = *picture.grid;
     const Axis& x = grid.axes[0];
@@ -108,16 +144,15 @@ void draw_heat_map(QCustomPlot& plot, QCPLayoutGrid* cell, QCPAxisRect* rect, co
     x_axis->setLabel(axis_label(x.field));
     y_axis->setLabel(axis_label(y.field));
 
-    auto* map = new QCPColorMap(x_axis, y_axis);
-    map->data()->setSize(nx, ny);
-    map->data()->setRange(range_of(x), range_of(y));
+    const Cells cells(grid, size);
+    QCPColorMap* map =
+        cell_map(rect, cells, [&](size_t i) { return std::isfinite(values[i]) ? values[i] : NAN; });
     double low = INFINITY;
     double high = -INFINITY;
     for (size_t i = 0; i < values.size(); ++i) {
         const double v = values[i];
         const bool computed = computed_at(picture, i);
         const bool is_outside = computed && picture.outside[i] != 0;
-        map->data()->setCell(cell_of(x, i % nx), cell_of(y, i / nx), std::isfinite(v) ? v : NAN);
         marks.outside = marks.outside || is_outside;
         marks.undefined = marks.undefined || (computed && !is_outside && !std::isfinite(v));
         marks.not_computed = marks.not_computed || !computed;
@@ -134,12 +169,10 @@ void draw_heat_map(QCustomPlot& plot, QCPLayoutGrid* cell, QCPAxisRect* rect, co
         high += 0.5;
     }
     const bool logarithmic = spans_decades(low, high);
-    map->setInterpolate(false);
     map->setGradient(value_gradient());
-    map->removeFromLegend();
-    cell_layer(rect, grid, Outside_Colour,
+    cell_layer(rect, cells, Outside_Colour,
                [&](size_t i) { return computed_at(picture, i) && picture.outside[i] != 0; });
-    cell_layer(rect, grid, Not_Computed_Colour, [&](size_t i) { return !computed_at(picture, i); });
+    cell_layer(rect, cells, Not_Computed_Colour, [&](size_t i) { return !computed_at(picture, i); });
 
     auto* scale = new QCPColorScale(&plot);
     cell->addElement(0, 1, scale);
@@ -255,7 +288,7 @@ void draw_line_plot(QCustomPlot& plot, QCPAxisRect* rect, const MapPicture& pict
 
 }  // namespace
 
-std::unique_ptr<QCustomPlot> build_map_picture(const MapPicture& picture)
+std::unique_ptr<QCustomPlot> build_map_picture(const MapPicture& picture, QSize size)
 {
     auto owned = std::make_unique<QCustomPlot>();
     QCustomPlot& plot = *owned;
@@ -278,7 +311,7 @@ std::unique_ptr<QCustomPlot> build_map_picture(const MapPicture& picture)
         if (two_fields) {
             auto* cell = new QCPLayoutGrid;
             panels->addElement(row, column, cell);
-            draw_heat_map(plot, cell, m == 0 ? first_rect : new QCPAxisRect(&plot), picture, m, marks);
+            draw_heat_map(plot, cell, m == 0 ? first_rect : new QCPAxisRect(&plot), picture, m, size, marks);
             cell->setColumnStretchFactor(1, 0.01);
         } else {
             QCPAxisRect* rect = m == 0 ? first_rect : new QCPAxisRect(&plot);
@@ -325,5 +358,5 @@ std::unique_ptr<QCustomPlot> build_map_picture(const MapPicture& picture)
 
 std::string save_map_picture(const MapPicture& picture, const std::string& path, QSize size)
 {
-    return save_plot(*build_map_picture(picture), path, size);
+    return save_plot(*build_map_picture(picture, size), path, size);
 }

@@ -1,18 +1,36 @@
 #pragma once
-// Every file the study writes appears whole or not at all: it is written beside its place
-// and renamed over it once complete.
+// Where the study's outputs go and how. A regular file (or a new one) is written beside its
+// place and renamed over it once complete, so it appears whole or not at all. A FIFO, a
+// character device or a socket is written into as it is: never replaced, never read, so
+// `--csv /dev/stdout`, `--plot /dev/null` and a pipe work. "-" is standard output. Every
+// write, flush and close is checked; a failure is one message naming the file and the cause.
 
 #include <QByteArray>
 
 #include <string>
+#include <string_view>
 
-// "" when `path` can be written: its folder exists and is writable and it is not a folder.
-// Checked before any computation, so that a long map does not fail at its end.
+// Call once at start: a file size limit (SIGXFSZ) and a reader that went away (SIGPIPE)
+// make a write fail with its cause instead of ending the program without a word.
+void ignore_output_signals();
+
+// "" when `path` can be written: "-", a stream, or a file whose folder exists and is
+// writable. Checked before any computation, so that a long map does not fail at its end.
 std::string output_path_problem(const std::string& path);
 
-// Writes `bytes` to `path` atomically. Returns "" or what failed.
+// Whether `path` names a FIFO, a character device or a socket now.
+bool is_stream_output(const std::string& path);
+
+// Whether `path` names a regular file now (which can be read back without blocking).
+bool is_regular_output(const std::string& path);
+
+// Writes `bytes` to `path` as the kind of target asks. Returns "" or
+// "cannot write 'PATH': CAUSE"; a regular file that was there then keeps its old bytes.
 std::string write_output_file(const std::string& path, const QByteArray& bytes);
 
-// Appends `bytes` to `path` (created when missing) by writing the whole new content
-// atomically, so that an interrupted write leaves the old file.
+// Appends `bytes` as one block, by the rule the window's "File" button follows (created
+// when missing, cut back on a failure, never mixed with a block another writer appends).
 std::string append_output_file(const std::string& path, const QByteArray& bytes);
+
+// Writes `text` on standard output and flushes it: "" or "cannot write standard output: CAUSE".
+std::string write_standard_output(std::string_view text);

@@ -46,6 +46,9 @@ std::string picture_format_problem(const std::string& path, bool vector_too)
         (vector_too && (has_extension(path, ".pdf") || has_extension(path, ".svg")))) {
         return {};
     }
+    if (is_stream_output(path)) {
+        return {};  // a pipe or a device, whatever its name, gets PNG
+    }
     return "'" + path + "' must end in .png" + (vector_too ? ", .pdf or .svg" : "");
 }
 

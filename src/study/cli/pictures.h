@@ -58,8 +58,10 @@ struct MapPicture {
     std::string base_label;                   // the settings file
     std::string note;                         // e.g. "incomplete: 300 of 1681 points"
 };
-// Per metric a heat map with its colour bar (two fields) or a line plot (one field).
-std::unique_ptr<QCustomPlot> build_map_picture(const MapPicture& picture);
+// Per metric a heat map with its colour bar (two fields) or a line plot (one field). A heat
+// map finer than `size` gets at most one cell per pixel (of the whole picture), each the
+// grid's point at its centre: all a picture can show, at the cost of its pixels.
+std::unique_ptr<QCustomPlot> build_map_picture(const MapPicture& picture, QSize size);
 std::string save_map_picture(const MapPicture& picture, const std::string& path, QSize size);
 
 struct RobustPicture {

@@ -1,13 +1,14 @@
 // The computations of map and robust, shared with the report (study_runs.h).
 #include "study/cli/study_runs.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "model/parameter_fields.h"
 #include "study/batch_engine.h"
 #include "study/cli/interrupt.h"
 #include "study/cli/progress.h"
 #include "study/tune/batch_evaluator.h"
-#include "study/tune/robust_summary.h"
 
 std::variant<Grid, std::string> map_grid(const std::string& x, const std::string& y)
 {
@@ -28,29 +29,42 @@ std::variant<Grid, std::string> map_grid(const std::string& x, const std::string
     return grid;
 }
 
-MapRun run_map(const ProcessState& base, const Grid& grid, const Shard& shard, unsigned jobs)
+MapRun run_map(const ProcessState& base, const Grid& grid, const Shard& shard, unsigned jobs,
+               const std::function<void(size_t, const Metrics&)>& on_point)
 {
+    constexpr size_t Chunk_Points = 65536;
+    const std::vector<size_t> points = shard.indexes(grid.point_count());
     MapRun run;
-    run.points = shard.indexes(grid.point_count());
+    run.point_count = points.size();
     const std::atomic<bool>& interrupted = install_interrupt_flag();
     BatchEngine engine(jobs);
     ProgressBar progress;
-    run.results = compute_points(
-        engine, base, run.points.size(),
-        [&](size_t j) {
-            const std::vector<double> values = grid.point_values(run.points[j]);
-            std::vector<FieldSetting> settings;
-            for (size_t a = 0; a < values.size(); ++a) {
-                settings.push_back({grid.axes[a].field, values[a]});
+    for (size_t first = 0; first < points.size() && !interrupted.load(); first += Chunk_Points) {
+        const size_t count = std::min(Chunk_Points, points.size() - first);
+        const PointResults part = compute_points(
+            engine, base, count,
+            [&](size_t j) {
+                const std::vector<double> values = grid.point_values(points[first + j]);
+                std::vector<FieldSetting> settings;
+                for (size_t a = 0; a < values.size(); ++a) {
+                    settings.push_back({grid.axes[a].field, values[a]});
+                }
+                return settings;
+            },
+            &interrupted,
+            [&](size_t done, size_t) { progress.update(run.done_count + done, points.size()); });
+        for (size_t j = 0; j < count; ++j) {
+            if (part.done[j] != 0) {
+                on_point(points[first + j], part.metrics[j]);
             }
-            return settings;
-        },
-        &interrupted, [&progress](size_t done, size_t count) { progress.update(done, count); });
+        }
+        run.done_count += part.done_count;
+    }
     return run;
 }
 
-MapPicture map_picture_of(const Grid& grid, const MapRun& run, const std::vector<Metric>& metrics,
-                          const ProcessState& base, const std::string& label)
+MapPicture empty_map_picture(const Grid& grid, const std::vector<Metric>& metrics, const ProcessState& base,
+                             const std::string& label)
 {
     MapPicture picture;
     picture.grid = &grid;
@@ -58,30 +72,31 @@ MapPicture map_picture_of(const Grid& grid, const MapRun& run, const std::vector
     picture.values.assign(metrics.size(), std::vector<double>(grid.point_count(), NAN));
     picture.outside.assign(grid.point_count(), 0);
     picture.computed.assign(grid.point_count(), 0);
-    for (size_t j = 0; j < run.points.size(); ++j) {
-        if (run.results.done[j] == 0) {
-            continue;
-        }
-        const Metrics& m = run.results.metrics[j];
-        for (size_t k = 0; k < metrics.size(); ++k) {
-            picture.values[k][run.points[j]] = m[metrics[k]];
-        }
-        picture.outside[run.points[j]] = m[Metric::mark_in_range] == 0 ? 1 : 0;
-        picture.computed[run.points[j]] = 1;
-    }
     for (const Axis& axis : grid.axes) {
         picture.base.push_back(field_value(base, axis.field));
     }
     picture.base_label = label;
-    if (!run.complete()) {
-        picture.note = "incomplete: " + std::to_string(run.results.done_count) + " of " +
-                       std::to_string(run.points.size()) + " points";
-    }
     return picture;
 }
 
+void add_map_point(MapPicture& picture, size_t point, const Metrics& metrics)
+{
+    for (size_t k = 0; k < picture.metrics.size(); ++k) {
+        picture.values[k][point] = metrics[picture.metrics[k]];
+    }
+    picture.outside[point] = metrics[Metric::mark_in_range] == 0 ? 1 : 0;
+    picture.computed[point] = 1;
+}
+
+void note_map_run(MapPicture& picture, const MapRun& run)
+{
+    if (!run.complete()) {
+        picture.note = "incomplete: " + std::to_string(run.done_count) + " of " +
+                       std::to_string(run.point_count) + " points";
+    }
+}
+
 std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const ProcessState& base,
-                                                                 const std::string& label,
                                                                  const DesignArguments& arguments,
                                                                  unsigned jobs)
 {
@@ -93,34 +108,9 @@ std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const ProcessSt
     }
     run->design = std::move(std::get<RobustDesign>(made));
     const std::atomic<bool>& interrupted = install_interrupt_flag();
-    PointResults results;
-    {
-        BatchEngine engine(jobs);
-        ProgressBar progress;
-        results = compute_design(engine, base, run->design, &interrupted,
-                                 [&progress](size_t done, size_t count) { progress.update(done, count); });
-    }
-    run->done_count = results.done_count;
-    RobustReport& report = run->report;
-    report.label = label;
-    report.description = design_description(base, run->options, run->design);
-    report.base = &base;
-    report.design = &run->design;
-    if (run->complete()) {
-        report.metrics = std::move(results.metrics);
-        report.summaries = summarize_design(report.metrics);
-    }
+    BatchEngine engine(jobs);
+    ProgressBar progress;
+    run->results = compute_design(engine, base, run->design, &interrupted,
+                                  [&progress](size_t done, size_t count) { progress.update(done, count); });
     return run;
-}
-
-RobustPicture robust_picture_of(const RobustRun& run)
-{
-    RobustPicture picture;
-    picture.label = run.report.label;
-    picture.design = run.report.description;
-    for (const Metrics& m : run.report.metrics) {
-        picture.widths.push_back(m[Metric::stable_width]);
-        picture.noises.push_back(m[Metric::noise_at_mark]);
-    }
-    return picture;
 }
