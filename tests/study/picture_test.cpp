@@ -255,6 +255,20 @@ TEST_F(Pictures, RobustHasTwoHistogramsAndNamesTheSaturatedBar)
     EXPECT_TRUE(legend_outside_panels(*plot));
     EXPECT_TRUE(has_entry(*plot, "nominal plant"));
     EXPECT_TRUE(has_entry(*plot, "saturated at the operating point"));
+    // Noise within two decades: a linear axis in mm.
+    EXPECT_FALSE(plot->axisRects()[1]->axis(QCPAxis::atBottom)->label().contains("log"));
+
+    // Noise over three decades: binned by its logarithm, labelled in mm at powers of ten.
+    const RobustPicture spread{"line.ini", "9 plants", {4083, 4000, 4010, 4020}, {7e-4, 2e-3, 1e-1, 5e-1}};
+    const auto log_plot = build_robust_picture(spread);
+    const QCPAxis* noise_axis = log_plot->axisRects()[1]->axis(QCPAxis::atBottom);
+    EXPECT_TRUE(noise_axis->label().contains("log scale")) << noise_axis->label().toStdString();
+    const auto ticker = noise_axis->ticker().dynamicCast<QCPAxisTickerText>();
+    ASSERT_FALSE(ticker.isNull());
+    EXPECT_EQ(ticker->ticks().value(-3), "0.001");
+    EXPECT_EQ(ticker->ticks().value(0), "1");
+    // The width panel stays linear.
+    EXPECT_FALSE(log_plot->axisRects()[0]->axis(QCPAxis::atBottom)->label().contains("log"));
 }
 
 int colour_count(const QImage& image)
