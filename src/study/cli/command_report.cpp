@@ -171,7 +171,7 @@ int report_command(const ReportOptions& o)
     report.sections.push_back(std::move(run));
 
     if (o.robust) {
-        auto made = run_robust(*base, o.design, o.jobs);
+        auto made = run_robust(*base, o.design, MetricOptions{}, o.jobs);  // the band of run and compare
         if (const auto* problem = std::get_if<std::string>(&made)) {
             return usage_error(Name, *problem);
         }

@@ -17,10 +17,11 @@ const std::string Name = "robust";
 
 int robust_command(const RobustOptions& o)
 {
+    const MetricOptions metric_options = response_request(o.response);
     const QSize size = *parse_size(o.size);
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
-    auto made = run_robust(*base, o.design, o.jobs);
+    auto made = run_robust(*base, o.design, metric_options, o.jobs);
     if (const auto* problem = std::get_if<std::string>(&made)) {
         return usage_error(Name, *problem);
     }
@@ -46,6 +47,7 @@ int robust_command(const RobustOptions& o)
     RobustReport report;
     report.label = o.ini;
     report.description = design_description(*base, options, design);
+    report.response = response_options_text(metric_options, base->D_Ext);
     report.base = base.get();
     report.design = &done_design;
     report.metrics = std::move(results.metrics);

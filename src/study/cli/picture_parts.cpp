@@ -219,9 +219,9 @@ void legend_in_row(QCustomPlot& plot, QCPAxisRect* holder, int row, int columns)
     plot.plotLayout()->setRowStretchFactor(row, 0.001);
 }
 
-// The band around each D_Ext in which a response counts as settled, as the metrics define it.
+// The band around each D_Ext in which a response counts as settled, as the metrics take it.
 void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<ComparedState>& states,
-                         bool whole_response)
+                         bool whole_response, const MetricOptions& options)
 {
     QCPAxis* steps_axis = rect->axis(QCPAxis::atBottom);
     QCPAxis* diameter_axis = rect->axis(QCPAxis::atLeft);
@@ -241,7 +241,7 @@ void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector
             diameters[i] = std::isfinite(ps.data_Point_Kz_out[i]) ? ps.data_Point_Kz_out[i] : NAN;
         }
         response->setData(steps, diameters, true);
-        settling.push_back(compute_metrics(ps)[Metric::settling_step]);
+        settling.push_back(compute_metrics(ps, options)[Metric::settling_step]);
         if (std::find(set_points.begin(), set_points.end(), ps.D_Ext) == set_points.end()) {
             set_points.push_back(ps.D_Ext);
         }
@@ -266,7 +266,7 @@ void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector
     QColor band_colour = Okabe_Green;
     band_colour.setAlpha(45);
     for (const double d : set_points) {
-        const double band = d * Settling_Band_Fraction;
+        const double band = d * (options.band_percent / 100);
         horizontal_strip(plot, rect, d - band, d + band, band_colour);
         horizontal_line(plot, rect, d, set_point_pen);
         low = std::min(low, d - band);
@@ -278,7 +278,7 @@ void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector
     }
     add_line_entry(plot, set_point_pen, QStringLiteral("D_Ext = %1 mm").arg(set_point_text));
     add_swatch(plot, band_colour,
-               QStringLiteral("settling band \u00b1%1 % of D_Ext").arg(Settling_Band_Fraction * 100));
+               QStringLiteral("settling band \u00b1%1 % of D_Ext").arg(options.band_percent));
     if (!(low <= high)) {
         low = 0;
         high = 1;

@@ -65,7 +65,7 @@ void add_line_entry(QCustomPlot& plot, const QPen& pen, const QString& name);
 void legend_in_row(QCustomPlot& plot, QCPAxisRect* holder, int row, int columns = 4);
 
 // The time responses of the computed states in `rect`, one colour each (series_colour) and
-// named in the legend, with each D_Ext as a dashed line in its settling band, over the steps
-// shown_steps gives (all of them with `whole_response`).
+// named in the legend, with each D_Ext as a dashed line in its settling band (`options`), over
+// the steps shown_steps gives (all of them with `whole_response`).
 void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<ComparedState>& states,
-                         bool whole_response = false);
+                         bool whole_response, const MetricOptions& options = {});

@@ -98,6 +98,7 @@ void note_map_run(MapPicture& picture, const MapRun& run)
 
 std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const ProcessState& base,
                                                                  const DesignArguments& arguments,
+                                                                 const MetricOptions& metric_options,
                                                                  unsigned jobs)
 {
     auto run = std::make_unique<RobustRun>();
@@ -110,7 +111,8 @@ std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const ProcessSt
     const std::atomic<bool>& interrupted = install_interrupt_flag();
     BatchEngine engine(jobs);
     ProgressBar progress;
-    run->results = compute_design(engine, base, run->design, &interrupted,
-                                  [&progress](size_t done, size_t count) { progress.update(done, count); });
+    run->results = compute_design(
+        engine, base, run->design, &interrupted,
+        [&progress](size_t done, size_t count) { progress.update(done, count); }, metric_options);
     return run;
 }

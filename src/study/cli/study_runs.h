@@ -50,4 +50,5 @@ struct RobustRun {
 // The run, or what is wrong with the design (the message names the option).
 std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const ProcessState& base,
                                                                  const DesignArguments& arguments,
+                                                                 const MetricOptions& metric_options,
                                                                  unsigned jobs);
