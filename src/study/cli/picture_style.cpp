@@ -41,23 +41,23 @@ void apply_picture_style(QCustomPlot& plot)
 {
     plot.setBackground(Qt::white);
     plot.setFont(label_font());
-    for (QCPAxisRect* rect : plot.axisRects()) {
-        rect->setBackground(Qt::white);
-        for (QCPAxis* axis : rect->axes()) {
-            style_axis(axis);
-        }
-    }
-    plot.legend->setFont(tick_font());
-    plot.legend->setBrush(Qt::white);
-    plot.legend->setBorderPen(QPen(Grid_Colour.darker(120)));
-    for (int i = 0; i < plot.plotLayout()->elementCount(); ++i) {
-        if (auto* title = qobject_cast<QCPTextElement*>(plot.plotLayout()->elementAt(i))) {
+    // Every element of the layout, also those in a panel's inset and in nested grids.
+    for (QCPLayoutElement* element : plot.plotLayout()->elements(true)) {
+        if (auto* rect = qobject_cast<QCPAxisRect*>(element)) {
+            rect->setBackground(Qt::white);
+            for (QCPAxis* axis : rect->axes()) {
+                style_axis(axis);
+            }
+        } else if (auto* legend = qobject_cast<QCPLegend*>(element)) {
+            legend->setFont(tick_font());
+            legend->setBrush(Qt::white);
+            legend->setBorderPen(QPen(Grid_Colour.darker(120)));
+        } else if (auto* title = qobject_cast<QCPTextElement*>(element)) {
             title->setFont(title_font());
             title->setTextColor(Qt::black);
+        } else if (auto* scale = qobject_cast<QCPColorScale*>(element)) {
+            style_axis(scale->axis());
         }
-    }
-    for (QCPColorScale* scale : plot.findChildren<QCPColorScale*>()) {
-        style_axis(scale->axis());
     }
 }
 
