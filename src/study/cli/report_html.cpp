@@ -1,7 +1,7 @@
 // The study's report as one HTML5 page (report_html.h).
 #include "study/cli/report_html.h"
 
-#include <regex>
+#include <cstring>
 
 namespace {
 
@@ -101,7 +101,13 @@ std::string inline_svg(const std::string& svg, const std::string& label)
     }
     // The physical size (in mm) out of the opening tag, a name for screen readers in.
     std::string tag = element.substr(0, tag_end);
-    tag = std::regex_replace(tag, std::regex(R"(\s(width|height)="[^"]*")"), "");
+    for (const char* attribute : {" width=\"", " height=\""}) {
+        const size_t at = tag.find(attribute);
+        const size_t value_end = at == std::string::npos ? at : tag.find('"', at + std::strlen(attribute));
+        if (value_end != std::string::npos) {
+            tag.erase(at, value_end + 1 - at);
+        }
+    }
     tag += " role=\"img\" aria-label=\"" + html_escaped(label) + "\"";
     return tag + element.substr(tag_end);
 }
