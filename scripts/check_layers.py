@@ -27,6 +27,7 @@ PACKAGES = {
     "Qt Widgets": {"qt_module": "QtWidgets", "targets": ["Qt6::Widgets"], "uses": ["Qt Gui"]},
     "Qt PrintSupport": {"qt_module": "QtPrintSupport", "targets": ["Qt6::PrintSupport"], "uses": ["Qt Widgets"]},
     "Qt Test": {"qt_module": "QtTest", "targets": ["Qt6::Test"], "uses": ["Qt Widgets"]},
+    "Qt Svg": {"qt_module": "QtSvg", "targets": ["Qt6::Svg"], "uses": ["Qt Gui"]},
     "CLI11": {"includes": ["CLI/"], "targets": ["CLI11::CLI11"], "uses": []},
     "QCustomPlot": {
         "includes": ["qcustomplot.h"],

@@ -1,13 +1,17 @@
 # Packages the build needs, and those only the tests need (sourced by run.sh, study.sh,
 # package.sh and test.sh).
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libhwy-dev libnlopt-cxx-dev qt6-base-dev
-                fonts-liberation fonts-wqy-microhei libcli11-dev libqcustomplot-dev)
+                fonts-liberation fonts-wqy-microhei libcli11-dev libqcustomplot-dev
+                qt6-svg-dev)
 # The icon's PNG sizes are rendered and the user guide's HTML is made at build time.
 BUILD_PACKAGES+=(librsvg2-bin cmark)
 # The tests and the benchmarks; the window under a real X server; the layering and the
 # format checks.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
                python3 clang-format)
+# The study's report: validated as HTML5 (tidy), rendered and printed in a real browser
+# (chromium), the printed pages counted (pdfinfo).
+TEST_PACKAGES+=(tidy chromium poppler-utils)
 # The Debian package (package.sh): dpkg-shlibdeps, and file to find the programs among the
 # installed files.
 PACKAGE_PACKAGES=(dpkg-dev file)

@@ -119,6 +119,19 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
         {{"tune", "--structure", "PI", "--free", "P_Factor", "--ini-out", "out.ini"},
          "--free excludes --structure"},
         {{"robust", "--noise-tol", "-0.1", "--csv", "out.csv"}, "--noise-tol -0.1: expected 0 or more mm"},
+        {{"map", "--x", "P_Factor=0:10:3", "--metric", "stable_width,width", "--csv", "out.csv"},
+         "unknown metric 'width'"},
+        {{"map", "--x", "P_Factor=0:10:3", "--metric", "mark,mark", "--csv", "out.csv"},
+         "'mark' is named twice"},
+        {{"run", "--plot-window", "out.pdf"}, "--plot-window out.pdf"},
+        {{"report", "--out", "out.txt", "--json"}, "--json"},
+        {{"report", "--out", "out.txt", "--size", "100x100"}, "--size"},
+        {{"report", "--robust"}, "--out"},
+        {{"report", "--out", "out.txt", "--map"}, "--map: the map's axes are missing"},
+        {{"report", "--out", "out.txt", "--x", "P_Factor=0:10:3"}, "--x: only with --map"},
+        {{"report", "--out", "out.txt", "--margin", "D_Int_Err=2"}, "--margin: only with --robust"},
+        {{"report", "--out", "out.txt", "--compare", "absent.ini"}, "--compare absent.ini: cannot be read"},
+        {{"report", "--out", "a_folder"}, "--out a_folder"},
         {{"bogus"}, "bogus"},
     };
     for (const Case& c : cases) {
@@ -142,12 +155,13 @@ TEST_F(StudyProgram, HelpFitsEightyColumnsAndShowsExamplesAndDefaults)
     // (arguments, a default the help shows where the option is listed)
     const std::pair<QStringList, const char*> helps[] = {
         {{"--help"}, "diameter_study run --set P_Factor=35 --json"},
-        {{"run", "--help"}, "--size WxH=1237x542"},
+        {{"run", "--help"}, "window's picture 1237x542"},
         {{"compare", "--help"}, "--size WxH=1200x900"},
-        {{"map", "--help"}, "--metric NAME=stable_width"},
+        {{"map", "--help"}, "--metric NAMES=stable_width"},
         {{"merge", "--help"}, "--size WxH=1000x800"},
         {{"robust", "--help"}, "--seed S=1"},
         {{"tune", "--help"}, "--budget N=900"},
+        {{"report", "--help"}, "--metric NAMES=stable_width"},
     };
     for (const auto& [arguments, shown] : helps) {
         const StudyRun run = study(arguments);
@@ -322,21 +336,38 @@ TEST_F(StudyProgram, PicturesHaveTheRequestedSizeAndShowSomething)
 {
     write("sys.ini", V_Set);
     write("q.ini", "448\n3.6\n2\n150\n3\n2\n-3\n4\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n");
-    ASSERT_EQ(study({"run", "--plot", "run.png", "--size", "640x300"}).exit_code, 0);
+    ASSERT_EQ(study({"run", "--plot-window", "run.png", "--size", "640x300"}).exit_code, 0);
+    ASSERT_EQ(study({"run", "--plot", "figure.png", "--plot-window", "window.png"}).exit_code, 0);
+    ASSERT_EQ(study({"run", "--plot", "figure.svg"}).exit_code, 0);
+    ASSERT_EQ(study({"map", "--x", "P_Factor=0:40:3", "--metric", "stable_width,noise_at_mark", "--plot",
+                     "line.svg"})
+                  .exit_code,
+              0);
     ASSERT_EQ(study({"compare", "sys.ini", "q.ini", "--plot", "compare.png", "--size", "700x600"}).exit_code,
               0);
     ASSERT_EQ(study({"compare", "sys.ini", "q.ini", "--plot", "compare.pdf"}).exit_code, 0);
     ASSERT_EQ(study({"map", "--x", "P_Factor=0:40:3", "--plot", "line.png", "--size", "400x300"}).exit_code,
               0);
 
-    const std::pair<const char*, QSize> pictures[] = {
-        {"run.png", {640, 300}}, {"compare.png", {700, 600}}, {"line.png", {400, 300}}};
+    const std::pair<const char*, QSize> pictures[] = {{"run.png", {640, 300}},
+                                                      {"compare.png", {700, 600}},
+                                                      {"line.png", {400, 300}},
+                                                      {"figure.png", {1200, 1000}},
+                                                      {"window.png", {1237, 542}}};
     for (const auto& [name, size] : pictures) {
         const QImage image(path(name));
         EXPECT_EQ(image.size(), size) << name;
         EXPECT_GT(colour_count(image), 5) << name;
     }
     EXPECT_TRUE(read("compare.pdf").startsWith("%PDF"));
+    // SVG by the extension, its text as text.
+    EXPECT_TRUE(read("figure.svg").contains(">set index [code]</text>"));
+    EXPECT_TRUE(read("line.svg").contains(">noise_at_mark [mm], log scale</text>"));
+    // --plot-window is the window's bitmap: PNG only.
+    const StudyRun svg_window = study({"run", "--plot-window", "window.svg"});
+    EXPECT_EQ(svg_window.exit_code, 2);
+    EXPECT_TRUE(svg_window.err.contains("--plot-window window.svg: 'window.svg' must end in .png"))
+        << svg_window.err.toStdString();
 }
 
 }  // namespace

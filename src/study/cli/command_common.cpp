@@ -1,5 +1,7 @@
 #include "study/cli/command_common.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,13 +100,40 @@ std::string output_option_problem(const char* option, const std::string& path)
     return problem.empty() ? problem : std::string(option) + " " + path + ": " + problem;
 }
 
-std::string picture_option_problem(const std::string& path, bool pdf_too)
+std::string picture_option_problem(const char* option, const std::string& path, bool vector_too)
 {
     if (path.empty()) {
         return {};
     }
-    const std::string problem = picture_format_problem(path, pdf_too);
-    return problem.empty() ? output_option_problem("--plot", path) : "--plot " + path + ": " + problem;
+    const std::string problem = picture_format_problem(path, vector_too);
+    return problem.empty() ? output_option_problem(option, path) : option + (" " + path) + ": " + problem;
+}
+
+std::variant<std::vector<Metric>, std::string> parse_metric_list(const std::string& text)
+{
+    std::vector<Metric> metrics;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string name =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const MetricInfo* info = find_metric(name);
+        if (info == nullptr) {
+            return "--metric " + text + ": unknown metric '" + name + "'; see diameter_study map --help";
+        }
+        if (std::find(metrics.begin(), metrics.end(), info->metric) != metrics.end()) {
+            return "--metric " + text + ": '" + name + "' is named twice";
+        }
+        metrics.push_back(info->metric);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (metrics.size() > Max_Map_Panels) {
+        return "--metric " + text + ": at most " + std::to_string(Max_Map_Panels) + " metrics in one picture";
+    }
+    return metrics;
 }
 
 std::string write_csv_output(const std::string& path, const std::string& csv)

@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
 #include "model/process_state.h"
+#include "study/metrics.h"
 
 inline constexpr int Exit_Usage = 2;  // bad arguments or an output that cannot be written
 
@@ -38,8 +40,14 @@ inline constexpr const char* Size_Form = "WIDTHxHEIGHT in pixels, each from 100 
 // names the option.
 std::string size_option_problem(const std::string& size);
 std::string output_option_problem(const char* option, const std::string& path);
-// --plot: the picture's format (PNG, and PDF where `pdf_too`) and its path.
-std::string picture_option_problem(const std::string& path, bool pdf_too);
+// A picture option (`option`, e.g. "--plot"): the picture's format (PNG, and PDF or SVG where
+// `vector_too`) and its path.
+std::string picture_option_problem(const char* option, const std::string& path, bool vector_too);
+
+// --metric: one name or several, comma-separated, each once ("stable_width,noise_at_mark"), at
+// most Max_Map_Panels; the metrics or the message, which names the option.
+inline constexpr size_t Max_Map_Panels = 6;
+std::variant<std::vector<Metric>, std::string> parse_metric_list(const std::string& text);
 
 // The CSV of --csv: into the file `path` (whole or not at all), or onto standard output when
 // `path` is empty. "" or the message, which names the option. The one writer of every CSV.

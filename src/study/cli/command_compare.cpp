@@ -39,7 +39,8 @@ int compare_command(const CompareOptions& o)
 
     if (!o.plot.empty()) {
         ensure_picture_application();
-        if (std::string problem = save_compare_picture(compared, o.plot, size); !problem.empty()) {
+        if (std::string problem = save_compare_picture(compared, o.whole_response, o.plot, size);
+            !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
         }
     }

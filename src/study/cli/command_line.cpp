@@ -13,6 +13,7 @@
 #include "project_version.h"
 #include "study/cli/command_common.h"
 #include "study/cli/metrics_text.h"
+#include "study/cli/picture_style.h"
 #include "study/cli/pictures.h"
 #include "study/cli/wrapped_text.h"
 #include "study/field_values.h"
@@ -127,28 +128,50 @@ void set_option(CLI::App& command, std::vector<std::string>& sets)
         ->check(check(set_option_problem));
 }
 
+// `default_size` "": each picture its own default, which the subcommand's help gives.
 void size_option(CLI::App& command, std::string& size, const char* default_size)
 {
     size = default_size;
-    command.add_option("--size", size, "Picture size in pixels, width x height, each from 100 to 10000")
-        ->type_name("WxH")
-        ->capture_default_str()
-        ->check(check(size_option_problem));
+    CLI::Option* option =
+        command.add_option("--size", size, "Picture size in pixels, width x height, each from 100 to 10000")
+            ->type_name("WxH")
+            ->check(check(size_option_problem));
+    if (*default_size != '\0') {
+        option->capture_default_str();
+    }
 }
 
-enum class PictureFormats { Png, PngOrPdf };
+enum class PictureFormats { Png, Any };
 
 // `what`: what the picture shows.
-void plot_option(CLI::App& command, std::string& plot, const std::string& what, PictureFormats formats,
-                 const char* example)
+void picture_option(CLI::App& command, const char* name, std::string& plot, const std::string& what,
+                    PictureFormats formats, const char* example)
 {
-    const bool pdf_too = formats == PictureFormats::PngOrPdf;
+    const bool vector_too = formats == PictureFormats::Any;
     command
-        .add_option("--plot", plot,
-                    "Save " + what + (pdf_too ? ", PNG or PDF by the extension" : ", as PNG") +
-                        "\n  e.g. --plot " + example)
+        .add_option(name, plot,
+                    "Save " + what + (vector_too ? ", PNG, PDF or SVG by the extension" : ", as PNG") +
+                        "\n  e.g. " + name + " " + example)
         ->type_name("FILE")
-        ->check(check([pdf_too](const std::string& path) { return picture_option_problem(path, pdf_too); }));
+        ->check(check([name, vector_too](const std::string& path) {
+            return picture_option_problem(name, path, vector_too);
+        }));
+}
+
+void plot_option(CLI::App& command, std::string& plot, const std::string& what, const char* example)
+{
+    picture_option(command, "--plot", plot, what, PictureFormats::Any, example);
+}
+
+// The time axes of the pictures show the transient unless asked for the whole response.
+void whole_response_flag(CLI::App& command, bool& whole)
+{
+    command.add_flag("--whole-response", whole,
+                     "Draw the time response over all 4095 steps; without it the time axis ends at " +
+                         std::to_string(static_cast<int>(Shown_Settling_Factor)) +
+                         " times the slowest settling step of the curves drawn (at least " +
+                         std::to_string(Min_Shown_Steps) + " steps, " +
+                         std::to_string(Max_Unsettled_Shown_Steps) + " when none settles)");
 }
 
 // An output file other than a picture; `description` says what is written.
@@ -189,13 +212,16 @@ void jobs_option(CLI::App& command, unsigned& jobs)
 void metric_option(CLI::App& command, std::string& metric, const std::string& example)
 {
     metric = metric_info(Metric::stable_width).name;
-    command.add_option("--metric", metric, "Metric of the picture\n  e.g. --metric " + example)
-        ->type_name("NAME")
+    command
+        .add_option("--metric", metric,
+                    "Metric of the picture, or up to " + std::to_string(Max_Map_Panels) +
+                        " comma-separated, one panel each on the same grid\n  e.g. --metric " + example)
+        ->type_name("NAMES")
         ->capture_default_str()
-        ->check(check([](const std::string& name) {
-            return find_metric(name) != nullptr
-                       ? std::string()
-                       : "--metric " + name + ": unknown metric; see diameter_study map --help";
+        ->check(check([](const std::string& text) {
+            auto metrics = parse_metric_list(text);
+            const auto* problem = std::get_if<std::string>(&metrics);
+            return problem == nullptr ? std::string() : *problem;
         }));
 }
 
@@ -303,13 +329,20 @@ void add_run(CLI::App& app, StudyOptions& all)
     output_option(*run, "--ini-out", o.ini_out,
                   "Write the settings file the window's exit step would write after this "
                   "computation\n  e.g. --ini-out after.ini");
-    plot_option(*run, o.plot, "the window's plot picture, every curve shown", PictureFormats::Png,
-                "result.png");
-    size_option(*run, o.size, "1237x542");  // the window's plot
-    run->footer(
-        "\nThe default --size is that of the window's plot.\n\nExample:\n"
-        "  diameter_study run --ini sys.ini --export out.txt --plot result.png\n\n" +
-        metrics_help());
+    plot_option(*run, o.plot,
+                "the engineering figure: the time response with D_Ext and the settling band, the noise "
+                "along the set range with the stable range, the actuator code and the quantization error",
+                "result.svg");
+    picture_option(*run, "--plot-window", o.plot_window, "the window's plot picture, every curve shown",
+                   PictureFormats::Png, "window.png");
+    whole_response_flag(*run, o.whole_response);
+    size_option(*run, o.size, "");
+    run->footer("\nWithout --size the figure is " + std::string(Run_Figure_Size) +
+                " and the window's picture " + Window_Picture_Size +
+                ", the size of the window's plot.\n\nExamples:\n"
+                "  diameter_study run --ini sys.ini --export out.txt --plot result.png\n"
+                "  diameter_study run --ini sys.ini --plot result.svg --plot-window window.png\n\n" +
+                metrics_help());
     run->callback([&all] { all.exit_status = run_command(all.run); });
 }
 
@@ -330,7 +363,8 @@ void add_compare(CLI::App& app, StudyOptions& all)
     json_flag(*compare, o.json, "the metrics");
     plot_option(*compare, o.plot,
                 "the time responses and the noise along the set range, overlaid, one colour per file",
-                PictureFormats::PngOrPdf, "compare.png");
+                "compare.png");
+    whole_response_flag(*compare, o.whole_response);
     size_option(*compare, o.size, "1200x900");
     compare->footer(
         "\n--set applies to every file after its load.\n\nExample:\n"
@@ -370,9 +404,9 @@ void add_map(CLI::App& app, StudyOptions& all)
     csv_option(*map, o.csv,
                "Write the CSV here instead of onto standard output: one row per point, the fields, "
                "then every metric\n  e.g. --csv map.csv");
-    plot_option(*map, o.plot, "a heat map (two fields) or a line plot (one field) of --metric",
-                PictureFormats::PngOrPdf, "map.png");
-    metric_option(*map, o.metric, "noise_at_mark");
+    plot_option(*map, o.plot, "a heat map (two fields) or a line plot (one field) of each --metric",
+                "map.png");
+    metric_option(*map, o.metric, "stable_width,noise_at_mark,settling_step");
     size_option(*map, o.size, "1000x800");
     map->add_option("--shard", o.shard,
                     "Compute only every N-th point starting at K (K from 0 to N - 1), for spreading one map "
@@ -389,8 +423,12 @@ void add_map(CLI::App& app, StudyOptions& all)
         "  diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 \\\n"
         "      --csv map.csv --plot map.png\n"
         "  diameter_study map --x Marker=0:1:101 --metric noise_at_mark --plot noise.png\n\n"
-        "In the heat map, points whose operating point lies outside the stable range are red, "
-        "undefined values grey; the base point is the circled cross.\n\n" +
+        "  diameter_study map --x P_Factor=0:200:41 --y I_Factor=0:1000:41 \\\n"
+        "      --metric stable_width,noise_at_mark,settling_step --plot map.svg\n\n"
+        "In the heat map, points whose operating point lies outside the stable range are vermillion, "
+        "points without a value dark grey, points not computed (Ctrl-C) light grey; the base point is "
+        "the circled cross. A colour bar is logarithmic when its values span more than two decades, "
+        "and says so; noise is drawn on a logarithmic axis in a line plot.\n\n" +
         metrics_help());
     map->callback([&all] { all.exit_status = map_command(all.map); });
 }
@@ -409,8 +447,7 @@ void add_merge(CLI::App& app, StudyOptions& all)
         ->check(check([](const std::string& path) { return input_file_problem("", path); }));
     csv_option(*merge, o.csv,
                "Write the joined CSV here instead of onto standard output\n  e.g. --csv map.csv");
-    plot_option(*merge, o.plot, "the joined map, as map --plot draws it", PictureFormats::PngOrPdf,
-                "map.png");
+    plot_option(*merge, o.plot, "the joined map, as map --plot draws it", "map.png");
     metric_option(*merge, o.metric, "noise_at_mark");
     size_option(*merge, o.size, "1000x800");
     merge->footer("\nExample:\n  diameter_study merge part-*.csv --csv map.csv --plot map.png\n");
@@ -434,7 +471,7 @@ void add_robust(CLI::App& app, StudyOptions& all)
                "  e.g. --csv plants.csv");
     plot_option(*robust, o.plot,
                 "histograms of stable_width and noise_at_mark over the plants, the nominal plant marked",
-                PictureFormats::PngOrPdf, "robust.png");
+                "robust.png");
     size_option(*robust, o.size, "1200x600");
     jobs_option(*robust, o.jobs);
     robust->footer(
@@ -563,11 +600,56 @@ void add_tune(CLI::App& app, StudyOptions& all)
     plot_option(*tune, o.plot,
                 "the search's course and the time responses before and after, with D_Ext, the band and the "
                 "offset tolerance",
-                PictureFormats::PngOrPdf, "tune.png");
+                "tune.png");
     size_option(*tune, o.size, "1200x900");
     jobs_option(*tune, o.jobs);
     tune->footer(Tune_Footer);
     tune->callback([&all] { all.exit_status = tune_command(all.tune); });
+}
+
+void add_report(CLI::App& app, StudyOptions& all)
+{
+    ReportOptions& o = all.report;
+    CLI::App* report = app.add_subcommand(
+        "report",
+        "One self-contained HTML page to mail or print: the settings, the metrics and the engineering "
+        "figure of one computation, and on request the robustness, a map and a comparison");
+    ini_option(*report, o.ini);
+    set_option(*report, o.sets);
+    output_option(
+        *report, "--out", o.out,
+        "Write the page here (required): HTML5, pictures inline as SVG, no other files, no scripts\n"
+        "  e.g. --out report.html");
+    report->get_option("--out")->required();
+    report->add_flag("--robust", o.robust,
+                     "Add the robustness over the plants of the design given by --margin (and --samples)");
+    design_options(*report, o.design, "");
+    report->add_flag("--map", o.map, "Add a map over --x (and --y) of --metric");
+    report->add_option("--x", o.x, "The map's first field, as map --x\n  e.g. --x P_Factor=0:200:21")
+        ->type_name("FIELD=START:STOP:COUNT")
+        ->check(axis_check("--x"));
+    report->add_option("--y", o.y, "The map's second field, as map --y\n  e.g. --y I_Factor=0:1000:21")
+        ->type_name("FIELD=START:STOP:COUNT")
+        ->check(axis_check("--y"));
+    metric_option(*report, o.metric, "stable_width,noise_at_mark");
+    report
+        ->add_option("--compare", o.compare,
+                     "Add a comparison of the settings file with these (never written)\n"
+                     "  e.g. --compare line3-tuned.ini")
+        ->type_name("FILE")
+        ->check(check([](const std::string& path) { return input_file_problem("--compare", path); }));
+    whole_response_flag(*report, o.whole_response);
+    jobs_option(*report, o.jobs);
+    report->footer(
+        "\nExamples:\n"
+        "  diameter_study report --ini line.ini --out report.html\n"
+        "  diameter_study report --ini line.ini --out report.html --robust \\\n"
+        "      --margin D_Int_Err=2 --margin Speed_Max_Err=2 --margin Power_Q_Max_Err=2 \\\n"
+        "      --map --x P_Factor=0:200:21 --y I_Factor=0:1000:21 --compare line-tuned.ini\n\n"
+        "The page's tables hold the values that run --json, robust --json and compare --json give for "
+        "the same study (each number's exact value in its cell's data-value attribute). It prints on A4 and "
+        "reads on a phone. Ctrl-C writes nothing.");
+    report->callback([&all] { all.exit_status = report_command(all.report); });
 }
 
 // The subcommand being parsed when the parse stopped, if any.
@@ -592,6 +674,7 @@ std::unique_ptr<CLI::App> make_study_command_line(StudyOptions& options)
     add_merge(*app, options);
     add_robust(*app, options);
     add_tune(*app, options);
+    add_report(*app, options);
     return app;
 }
 

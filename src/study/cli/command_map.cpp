@@ -1,19 +1,16 @@
 // map: one independent computation per point of a grid over one or two fields, on every
-// core; CSV and a picture of one metric.
+// core; CSV and a picture of one metric or several.
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "model/parameter_fields.h"
-#include "study/batch_engine.h"
 #include "study/cli/command_common.h"
 #include "study/cli/commands.h"
 #include "study/cli/output_file.h"
 #include "study/cli/interrupt.h"
 #include "study/cli/metrics_text.h"
 #include "study/cli/pictures.h"
-#include "study/cli/progress.h"
+#include "study/cli/study_runs.h"
 #include "study/grid.h"
 #include "study/map_csv.h"
 #include "study/point_study.h"
@@ -24,69 +21,30 @@ const std::string Name = "map";
 
 int map_command(const MapOptions& o)
 {
-    Grid grid;
-    for (const std::string* text : {&o.x, &o.y}) {
-        if (text->empty()) {  // no --y
-            continue;
-        }
-        grid.axes.push_back(std::get<Axis>(parse_axis(*text)));
+    auto made = map_grid(o.x, o.y);
+    if (const auto* problem = std::get_if<std::string>(&made)) {
+        return usage_error(Name, *problem);
     }
-    if (grid.axes.size() == 2 && grid.axes[0].field == grid.axes[1].field) {
-        return usage_error(Name, "--y " + o.y + ": the same field as --x; map two different fields");
-    }
-    if (grid.axes.size() == 2 && grid.axes[0].values.size() > Max_Grid_Points / grid.axes[1].values.size()) {
-        return usage_error(Name, "--x, --y: more than " + std::to_string(Max_Grid_Points) +
-                                     " points; use fewer points or shards");
-    }
+    const Grid& grid = std::get<Grid>(made);
     if (!o.plot.empty() && !o.shard.empty()) {
         return usage_error(Name, "--plot: a shard holds only part of the map; draw it with merge --plot");
     }
-    const MetricInfo* metric = find_metric(o.metric);
+    const std::vector<Metric> metrics = std::get<std::vector<Metric>>(parse_metric_list(o.metric));
     const Shard shard = o.shard.empty() ? Shard{} : std::get<Shard>(parse_shard(o.shard));
     const QSize size = *parse_size(o.size);
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
-    const std::vector<size_t> points = shard.indexes(grid.point_count());
-    const std::atomic<bool>& interrupted = install_interrupt_flag();
-    // Computed in chunks, each consumed before the next: the metrics of a chunk are all that
-    // is held, so memory stays small and a stop finds nothing large to build or free.
-    constexpr size_t Chunk_Points = 65536;
     std::string rows;
-    std::vector<double> picture_values(o.plot.empty() ? 0 : grid.point_count(), NAN);
-    std::vector<char> picture_outside(picture_values.size(), 0);
-    size_t done_count = 0;
-    {
-        BatchEngine engine(o.jobs);
-        ProgressBar progress;
-        for (size_t first = 0; first < points.size() && !interrupted.load(); first += Chunk_Points) {
-            const size_t count = std::min(Chunk_Points, points.size() - first);
-            const PointResults part = compute_points(
-                engine, *base, count,
-                [&](size_t j) {
-                    const std::vector<double> values = grid.point_values(points[first + j]);
-                    std::vector<FieldSetting> settings;
-                    for (size_t a = 0; a < values.size(); ++a) {
-                        settings.push_back({grid.axes[a].field, values[a]});
-                    }
-                    return settings;
-                },
-                &interrupted,
-                [&](size_t done, size_t) { progress.update(done_count + done, points.size()); });
-            for (size_t j = 0; j < count; ++j) {
-                if (part.done[j] == 0) {
-                    continue;
-                }
-                const size_t point = points[first + j];
-                rows += map_csv_row(grid.point_values(point), part.metrics[j]);
-                if (!picture_values.empty()) {
-                    picture_values[point] = part.metrics[j][metric->metric];
-                    picture_outside[point] = part.metrics[j][Metric::mark_in_range] == 0 ? 1 : 0;
-                }
-            }
-            done_count += part.done_count;
+    MapPicture picture = o.plot.empty() ? MapPicture{} : empty_map_picture(grid, metrics, *base, o.ini);
+    const MapRun run = run_map(*base, grid, shard, o.jobs, [&](size_t point, const Metrics& m) {
+        rows += map_csv_row(grid.point_values(point), m);
+        if (!o.plot.empty()) {
+            add_map_point(picture, point, m);
         }
-    }
-    const bool complete = done_count == points.size();
+    });
+    const bool complete = run.complete();
+    const size_t done_count = run.done_count;
+    const size_t point_count = run.point_count;
 
     MapCsvHeader header;
     for (const Axis& axis : grid.axes) {
@@ -99,7 +57,7 @@ int map_command(const MapOptions& o)
     if (!complete) {
         // After the header's "#" lines, so that the column header stays the last of them.
         const size_t column_header = csv.rfind('\n', csv.size() - 2) + 1;
-        csv.insert(column_header, map_csv_incomplete_line(done_count, points.size()));
+        csv.insert(column_header, map_csv_incomplete_line(done_count, point_count));
     }
     csv += rows;
     if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
@@ -107,19 +65,7 @@ int map_command(const MapOptions& o)
     }
 
     if (!o.plot.empty()) {
-        MapPicture picture;
-        picture.grid = &grid;
-        picture.metric = metric->metric;
-        picture.values = std::move(picture_values);
-        picture.outside = std::move(picture_outside);
-        for (const Axis& axis : grid.axes) {
-            picture.base.push_back(field_value(*base, axis.field));
-        }
-        picture.base_label = o.ini;
-        if (!complete) {
-            picture.note = "incomplete: " + std::to_string(done_count) + " of " +
-                           std::to_string(points.size()) + " points";
-        }
+        note_map_run(picture, run);
         ensure_picture_application();
         if (std::string problem = save_map_picture(picture, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
@@ -128,7 +74,7 @@ int map_command(const MapOptions& o)
     if (!complete) {
         std::fprintf(stderr,
                      "diameter_study map: interrupted by %s; %zu of %zu points written, marked incomplete\n",
-                     interrupting_signal_name().c_str(), done_count, points.size());
+                     interrupting_signal_name().c_str(), done_count, point_count);
         return interrupted_exit_status();
     }
     return 0;

@@ -29,7 +29,7 @@ double base_value(const std::string& base_line, Field field)
 
 int merge_command(const MergeOptions& o)
 {
-    const MetricInfo* metric = find_metric(o.metric);
+    const std::vector<Metric> metrics = std::get<std::vector<Metric>>(parse_metric_list(o.metric));
     const QSize size = *parse_size(o.size);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : o.files) {
@@ -52,8 +52,10 @@ int merge_command(const MergeOptions& o)
         const MapCsvContent content = std::get<MapCsvContent>(read_map_csv(csv));
         MapPicture picture;
         picture.grid = &content.grid;
-        picture.metric = metric->metric;
-        picture.values = metric_column(content, metric->metric);
+        picture.metrics = metrics;
+        for (const Metric metric : metrics) {
+            picture.values.push_back(metric_column(content, metric));
+        }
         for (const double in_range : metric_column(content, Metric::mark_in_range)) {
             picture.outside.push_back(in_range == 0 ? 1 : 0);
         }

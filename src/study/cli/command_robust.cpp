@@ -8,9 +8,8 @@
 #include "study/cli/output_file.h"
 #include "study/cli/interrupt.h"
 #include "study/cli/pictures.h"
-#include "study/cli/progress.h"
+#include "study/cli/study_runs.h"
 #include "study/cli/robust_text.h"
-#include "study/tune/batch_evaluator.h"
 
 namespace {
 const std::string Name = "robust";
@@ -22,22 +21,14 @@ int robust_command(const RobustOptions& o)
     const QSize size = *parse_size(o.size);
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
-    const DesignOptions options = design_request(o.design);
-    auto made = design_around(*base, options);
+    auto made = run_robust(*base, o.design, metric_options, o.jobs);
     if (const auto* problem = std::get_if<std::string>(&made)) {
         return usage_error(Name, *problem);
     }
-    const RobustDesign& design = std::get<RobustDesign>(made);
-
-    const std::atomic<bool>& interrupted = install_interrupt_flag();
-    PointResults results;
-    {
-        BatchEngine engine(o.jobs);
-        ProgressBar progress;
-        results = compute_design(
-            engine, *base, design, &interrupted,
-            [&progress](size_t done, size_t count) { progress.update(done, count); }, metric_options);
-    }
+    RobustRun& run = *std::get<std::unique_ptr<RobustRun>>(made);
+    const DesignOptions& options = run.options;
+    const RobustDesign& design = run.design;
+    PointResults& results = run.results;
     // The engine hands out the plants in order and finishes those it started: what is done
     // after a stop is the first plants, the report of a smaller design.
     const bool complete = results.done_count == design.points.size();

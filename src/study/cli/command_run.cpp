@@ -1,5 +1,6 @@
 // run: one computation from the base state, its metrics and, on request, the window's
-// export block, the settings file of the window's exit step and the window's picture.
+// export block, the settings file of the window's exit step, the engineering figure and the
+// window's picture.
 
 #include <QByteArray>
 #include <QString>
@@ -23,8 +24,6 @@ const std::string Name = "run";
 
 int run_command(const RunOptions& o)
 {
-    const QSize size = *parse_size(o.size);
-
     std::unique_ptr<ProcessState> ps = prepare_base(Name, o.ini, o.sets);
     Search_Node_Mesh(*ps);
     const std::vector<LabelledMetrics> result{{o.ini, compute_metrics(*ps)}};
@@ -47,8 +46,17 @@ int run_command(const RunOptions& o)
     }
     if (!o.plot.empty()) {
         ensure_picture_application();
-        if (std::string problem = save_run_picture(*ps, o.plot, size); !problem.empty()) {
+        const RunFigure figure{ps.get(), o.ini, o.whole_response};
+        const QSize size = *parse_size(o.size.empty() ? Run_Figure_Size : o.size);
+        if (std::string problem = save_run_figure(figure, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);
+        }
+    }
+    if (!o.plot_window.empty()) {
+        ensure_picture_application();
+        const QSize size = *parse_size(o.size.empty() ? Window_Picture_Size : o.size);
+        if (std::string problem = save_window_picture(*ps, o.plot_window, size); !problem.empty()) {
+            return usage_error(Name, "--plot-window: " + problem);
         }
     }
     return 0;

@@ -17,8 +17,12 @@ struct RunOptions {
     std::string export_file;
     std::string ini_out;
     std::string plot;
-    std::string size;
+    std::string plot_window;
+    bool whole_response = false;
+    std::string size;  // "": Run_Figure_Size, Window_Picture_Size
 };
+inline constexpr const char* Run_Figure_Size = "1200x1000";
+inline constexpr const char* Window_Picture_Size = "1237x542";  // the window's plot
 int run_command(const RunOptions& options);
 
 struct CompareOptions {
@@ -26,6 +30,7 @@ struct CompareOptions {
     std::vector<std::string> sets;
     bool json = false;
     std::string plot;
+    bool whole_response = false;
     std::string size;
 };
 int compare_command(const CompareOptions& options);
@@ -86,6 +91,22 @@ struct TuneCommandOptions {
 };
 int tune_command(const TuneCommandOptions& options);
 
+struct ReportOptions {
+    std::string ini;
+    std::vector<std::string> sets;
+    std::string out;
+    bool robust = false;
+    DesignArguments design;
+    bool map = false;
+    std::string x;
+    std::string y;
+    std::string metric;
+    std::vector<std::string> compare;
+    bool whole_response = false;
+    unsigned jobs = 0;
+};
+int report_command(const ReportOptions& options);
+
 // The options of every subcommand, filled in by the parse; the subcommand that ran leaves its
 // exit status.
 struct StudyOptions {
@@ -95,6 +116,7 @@ struct StudyOptions {
     MergeOptions merge;
     RobustOptions robust;
     TuneCommandOptions tune;
+    ReportOptions report;
     int exit_status = 0;
 };
 

@@ -1,11 +1,16 @@
 #pragma once
-// The study's pictures: the window's own plot of one result, the overlay of several, the
-// map of a metric over a grid, the histograms of a robustness design and a tuning's course. PNG (and PDF for
-// the QCustomPlot pictures), written whole or not at all. The pictures need a QApplication (offscreen is
-// enough).
+// The study's pictures: the engineering figure of one result (and the window's own plot of
+// it), the overlay of several, the map of metrics over a grid, the histograms of a
+// robustness design and a tuning's course. PNG, PDF or SVG by the file's extension (the
+// window's plot PNG only), written whole or not at all. Each picture is built as a
+// QCustomPlot first (build_...), which the tests read back; the pictures need a QApplication
+// (offscreen is enough).
 
 #include <QSize>
 
+#include <qcustomplot.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,27 +24,44 @@
 // QT_QPA_PLATFORM names another, so no display is ever needed.
 void ensure_picture_application();
 
-// "" when `path` ends in one of `extensions` (".png", ".pdf"), else what is accepted.
-std::string picture_format_problem(const std::string& path, bool pdf_too);
+// "" when `path` ends in .png, or (with `vector_too`) .pdf or .svg; else what is accepted.
+std::string picture_format_problem(const std::string& path, bool vector_too);
 
 // The window's plot picture of the computed state `ps`, every curve shown, at `size`, on a
 // white background where the window shows its background tile.
-std::string save_run_picture(const ProcessState& ps, const std::string& path, QSize size);
+std::string save_window_picture(const ProcessState& ps, const std::string& path, QSize size);
+
+struct RunFigure {
+    const ProcessState* state = nullptr;  // computed
+    std::string label;                    // the settings file
+    bool whole_response = false;          // the time axis over all 4095 steps
+};
+// Three panels: the time response at the operating point with D_Ext and the settling band;
+// the noise along the set range (logarithmic) with the saturated set indexes and the stable
+// range shaded; the actuator code and the quantization error along the set range.
+std::unique_ptr<QCustomPlot> build_run_figure(const RunFigure& figure);
+std::string save_run_figure(const RunFigure& figure, const std::string& path, QSize size);
 
 // Time responses overlaid above, the noise along the set range overlaid below.
-std::string save_compare_picture(const std::vector<ComparedState>& states, const std::string& path,
-                                 QSize size);
+std::unique_ptr<QCustomPlot> build_compare_picture(const std::vector<ComparedState>& states,
+                                                   bool whole_response);
+std::string save_compare_picture(const std::vector<ComparedState>& states, bool whole_response,
+                                 const std::string& path, QSize size);
 
 struct MapPicture {
     const Grid* grid = nullptr;
-    Metric metric = Metric::stable_width;
-    std::vector<double> values;  // per point; NaN where undefined or not computed
-    std::vector<char> outside;   // per point: the operating point lies outside the stable range
-    std::vector<double> base;    // the base state's value of each axis field
-    std::string base_label;      // the settings file
-    std::string note;            // e.g. "incomplete: 300 of 1681 points"
+    std::vector<Metric> metrics;              // one panel each, on the same grid
+    std::vector<std::vector<double>> values;  // per metric, per point; NaN where undefined
+    std::vector<char> outside;                // per point: the operating point lies outside the stable range
+    std::vector<char> computed;               // per point; empty when every point was computed
+    std::vector<double> base;                 // the base state's value of each axis field
+    std::string base_label;                   // the settings file
+    std::string note;                         // e.g. "incomplete: 300 of 1681 points"
 };
-// A heat map with a colour bar for two fields, a line plot for one.
+// Per metric a heat map with its colour bar (two fields) or a line plot (one field). A heat
+// map finer than `size` gets at most one cell per pixel (of the whole picture), each the
+// grid's point at its centre: all a picture can show, at the cost of its pixels.
+std::unique_ptr<QCustomPlot> build_map_picture(const MapPicture& picture, QSize size);
 std::string save_map_picture(const MapPicture& picture, const std::string& path, QSize size);
 
 struct RobustPicture {
@@ -51,6 +73,7 @@ struct RobustPicture {
 // Histograms of the stable width and of the noise at the operating point over the design,
 // the nominal plant's values marked, the points saturated at the operating point as a bar of
 // their own.
+std::unique_ptr<QCustomPlot> build_robust_picture(const RobustPicture& picture);
 std::string save_robust_picture(const RobustPicture& picture, const std::string& path, QSize size);
 
 struct TunePicture {

@@ -57,15 +57,40 @@ Histogram histogram_of(const std::vector<double>& values, bool whole_numbers)
 
 // One histogram panel in `rect`. Values that are not a number (noise where the operating
 // point saturated) get a red bar one bin beyond the others.
-void draw_histogram(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<double>& values, Metric metric,
+void draw_histogram(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<double>& given, Metric metric,
                     bool first_panel)
 {
     const bool whole_numbers = metric_info(metric).integral;
-    const Histogram h = histogram_of(values, whole_numbers);
     QCPAxis* x = rect->axis(QCPAxis::atBottom);
     QCPAxis* y = rect->axis(QCPAxis::atLeft);
     x->setLabel(metric_label(metric));
     y->setLabel(QStringLiteral("plants of the design"));
+
+    // Noise spanning more than two decades: binned by its logarithm, the axis labelled in mm at
+    // the powers of ten.
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (const double v : given) {
+        if (std::isfinite(v)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    const bool logarithmic = !whole_numbers && spans_decades(low, high);
+    std::vector<double> values = given;
+    if (logarithmic) {
+        for (double& v : values) {
+            v = std::isfinite(v) ? std::log10(v) : v;
+        }
+        auto ticker = QSharedPointer<QCPAxisTickerText>(new QCPAxisTickerText);
+        for (int e = static_cast<int>(std::floor(std::log10(low)));
+             e <= static_cast<int>(std::ceil(std::log10(high))); ++e) {
+            ticker->addTick(e, QString::number(std::pow(10.0, e), 'g', 3));
+        }
+        x->setTicker(ticker);
+        x->setLabel(metric_label(metric) + QStringLiteral(", log scale"));
+    }
+    const Histogram h = histogram_of(values, whole_numbers);
 
     auto* bars = new QCPBars(x, y);
     bars->setWidth(h.bin_width * 0.9);
@@ -128,9 +153,10 @@ void draw_histogram(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<doub
 
 }  // namespace
 
-std::string save_robust_picture(const RobustPicture& picture, const std::string& path, QSize size)
+std::unique_ptr<QCustomPlot> build_robust_picture(const RobustPicture& picture)
 {
-    QCustomPlot plot;
+    auto owned = std::make_unique<QCustomPlot>();
+    QCustomPlot& plot = *owned;
     // The two panels side by side in a grid of their own, so that the title and the legend
     // below span both.
     QCPAxisRect* left = plot.axisRect();
@@ -151,5 +177,10 @@ std::string save_robust_picture(const RobustPicture& picture, const std::string&
 
     add_title(plot, QStringLiteral("Robustness of ") + QString::fromStdString(picture.label) +
                         QStringLiteral(": ") + QString::fromStdString(picture.design));
-    return save_plot(plot, path, size);
+    return owned;
+}
+
+std::string save_robust_picture(const RobustPicture& picture, const std::string& path, QSize size)
+{
+    return save_plot(*build_robust_picture(picture), path, size);
 }

@@ -83,21 +83,15 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
     }
 }
 
-// The steps to show: a few times the slowest settling of the curves that settle, so that the
-// transient fills the panel even when one curve never settles.
-double shown_steps(const std::vector<const ProcessState*>& states, const MetricOptions& options,
-                   double settle_limit)
+// The steps to show: the pictures' rule (shown_steps in picture_style.h) over the settling of
+// the curves drawn.
+double steps_shown(const std::vector<const ProcessState*>& states, const MetricOptions& options)
 {
-    double slowest = 0;
+    std::vector<double> settling;
     for (const ProcessState* ps : states) {
-        const double settling = compute_metrics(*ps, options)[Metric::settling_step];
-        if (std::isfinite(settling)) {
-            slowest = std::max(slowest, settling);
-        }
+        settling.push_back(compute_metrics(*ps, options)[Metric::settling_step]);
     }
-    const double fallback = std::isfinite(settle_limit) ? 10 * settle_limit : 500;
-    const double steps = slowest > 0 ? 3 * slowest : fallback;
-    return std::clamp(steps, 40.0, double{Full_Scale});
+    return shown_steps(settling, false);
 }
 
 // A horizontal line across the steps shown, in the legend as `name` (or not, when empty).
@@ -126,8 +120,7 @@ void draw_responses(QCustomPlot& plot, QCPAxisRect* rect, const TunePicture& pic
     const double tolerance = std::isnan(req.offset_tolerance)
                                  ? compute_metrics(nominal, req.metrics)[Metric::code_step_at_mark]
                                  : req.offset_tolerance;
-    const double steps =
-        shown_steps({picture.start.state, picture.tuned.state}, req.metrics, req.settle_steps);
+    const double steps = steps_shown({picture.start.state, picture.tuned.state}, req.metrics);
 
     const int first = plot.graphCount();
     // The band as a strip between its two edges.
@@ -242,12 +235,19 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
     QCustomPlot plot;
     QCPAxisRect* top = plot.axisRect();
     QCPAxisRect* bottom = add_panel_below(plot, top, 2);  // row 1: the course's legend
-    QCPAxisRect* end = add_panel_below(plot, bottom, 3);
-    plot.plotLayout()->setRowStretchFactor(3, 0.45);
+    QCPAxisRect* end = add_panel_below(plot, bottom, 4);  // row 3: the responses' legend
+    plot.plotLayout()->setRowStretchFactor(4, 0.45);
 
     draw_course(plot, top, *picture.result);
+    // The responses' legend in a row of its own under their panel, clear of the curves.
     auto* responses_legend = new QCPLegend;
-    bottom->insetLayout()->addElement(responses_legend, Qt::AlignTop | Qt::AlignRight);
+    auto* legend_row = new QCPLayoutGrid;
+    plot.plotLayout()->addElement(3, 0, legend_row);
+    legend_row->setMargins(QMargins(8, 0, 8, 4));
+    legend_row->addElement(0, 0, responses_legend);
+    plot.plotLayout()->setRowStretchFactor(3, 0.001);
+    responses_legend->setWrap(3);
+    responses_legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     responses_legend->setLayer(QStringLiteral("legend"));
     draw_responses(plot, bottom, picture, responses_legend);
     draw_end(plot, end, picture);
