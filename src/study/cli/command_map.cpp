@@ -35,8 +35,8 @@ int map_command(const MapOptions& o)
         return usage_error(Name, "--y " + o.y + ": the same field as --x; map two different fields");
     }
     if (grid.axes.size() == 2 && grid.axes[0].values.size() > Max_Grid_Points / grid.axes[1].values.size()) {
-        return usage_error(Name, "--x, --y: more than " + std::to_string(Max_Grid_Points) +
-                                     " points; use fewer points or shards");
+        return usage_error(
+            Name, "--x, --y: more than " + std::to_string(Max_Grid_Points) + " points; use fewer points");
     }
     if (!o.plot.empty() && !o.shard.empty()) {
         return usage_error(Name, "--plot: a shard holds only part of the map; draw it with merge --plot");
@@ -49,9 +49,10 @@ int map_command(const MapOptions& o)
     const std::vector<size_t> points = shard.indexes(grid.point_count());
     const std::atomic<bool>& interrupted = install_interrupt_flag();
     // Computed in chunks, each consumed before the next: the metrics of a chunk are all that
-    // is held, so memory stays small and a stop finds nothing large to build or free.
+    // is held beside its CSV rows, so memory stays small and a stop finds nothing large to
+    // build or free. The rows stay one text per chunk, written without joining them.
     constexpr size_t Chunk_Points = 65536;
-    std::string rows;
+    std::vector<std::string> rows;
     std::vector<double> picture_values(o.plot.empty() ? 0 : grid.point_count(), NAN);
     std::vector<char> picture_outside(picture_values.size(), 0);
     size_t done_count = 0;
@@ -72,12 +73,13 @@ int map_command(const MapOptions& o)
                 },
                 &interrupted,
                 [&](size_t done, size_t) { progress.update(done_count + done, points.size()); });
+            std::string& chunk_rows = rows.emplace_back();
             for (size_t j = 0; j < count; ++j) {
                 if (part.done[j] == 0) {
                     continue;
                 }
                 const size_t point = points[first + j];
-                rows += map_csv_row(grid.point_values(point), part.metrics[j]);
+                chunk_rows += map_csv_row(grid.point_values(point), part.metrics[j]);
                 if (!picture_values.empty()) {
                     picture_values[point] = part.metrics[j][metric->metric];
                     picture_outside[point] = part.metrics[j][Metric::mark_in_range] == 0 ? 1 : 0;
@@ -101,8 +103,9 @@ int map_command(const MapOptions& o)
         const size_t column_header = csv.rfind('\n', csv.size() - 2) + 1;
         csv.insert(column_header, map_csv_incomplete_line(done_count, points.size()));
     }
-    csv += rows;
-    if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
+    std::vector<std::string_view> parts = {csv};
+    parts.insert(parts.end(), rows.begin(), rows.end());
+    if (std::string problem = write_csv_output(o.csv, parts); !problem.empty()) {
         return usage_error(Name, problem);
     }
 

@@ -48,6 +48,8 @@ inline constexpr double Gain_File_Maximum = Gain_Load_Maximum;
 // Settings evaluated by default: about 25 s on 15 processors for the benchmark sets with all
 // three margins (9 computations each), see bench/tune_bench.cpp.
 inline constexpr size_t Default_Tune_Budget = 600;
+// The most settings a search evaluates (--budget): its records of them stay a few MB.
+inline constexpr size_t Max_Tune_Budget = 100'000;
 
 // Computes `points` (each a list of settings applied to a copy of `base`, which has Pid_On
 // set) and returns their metrics, one per point in the same order (else the search throws
