@@ -1,6 +1,7 @@
 // How close the search with its default budget comes to a dense grid: tunes a benchmark set
 // with margins of 2 percent points on all three plant deviations, then scores a grid of
-// P_Factor x I_Factor at the tuned D_Factor over the same design and by the same rule.
+// P_Factor x I_Factor at the tuned D_Factor over the same design and by the same rule (the
+// default requirements).
 //
 //   tune_grid_compare v|q [P_FIRST:P_LAST:COUNT I_FIRST:I_LAST:COUNT]
 //   tune_grid_compare v 0:100:101 0:200:41
@@ -49,8 +50,11 @@ void print_candidate(const char* label, const TuneCandidate& c)
     for (const FieldSetting& g : c.gains) {
         std::printf(" %s=%g", field_info(g.field).name, g.value);
     }
-    std::printf("  worst width %g codes, worst noise %.6g mm, points outside %d, saturated %d\n",
-                c.score.worst_width, c.score.worst_noise, c.score.outside_points, c.score.saturated_points);
+    std::printf(
+        "  %s, worst width %g codes, worst settling %g, worst offset %+.6g mm, worst oscillation %.6g mm, "
+        "worst iae %.4g\n",
+        c.score.acceptable ? "acceptable" : "not acceptable", c.score.worst_width, c.score.worst_settling,
+        c.score.worst_offset, c.score.worst_oscillation, c.score.worst_iae);
 }
 
 }  // namespace
@@ -103,13 +107,13 @@ int main(int argc, char** argv)
         }
         auto on = std::make_unique<ProcessState>(*base);
         on->Select_Graph |= Pid_On;
-        const std::vector<Metrics> m = evaluate(*on, points);
+        const std::vector<Metrics> m = evaluate(*on, points, MetricOptions{});
         for (int b = 0; b < i.count; ++b) {
             TuneCandidate c;
             c.gains = {{Field::P_Factor, p.at(a)}, {Field::I_Factor, i.at(b)}, {Field::D_Factor, D}};
             c.score = score_candidate(
                 std::span<const Metrics>(m).subspan(b * design.points.size(), design.points.size()), p.at(a),
-                i.at(b));
+                i.at(b), TuneRequirements{});
             c.stage = TuneStage::Scan;
             grid.push_back(std::move(c));
         }
@@ -124,17 +128,6 @@ int main(int argc, char** argv)
                 p.last, p.count, i.first, i.last, i.count, D, grid.size());
     print_candidate("grid", grid[choose_best(scores)]);
     const CandidateScore& grid_best = scores[choose_best(scores)];
-    // The rule may prefer a quieter setting one code narrower: the widest is shown as well.
-    size_t widest = grid.size();
-    for (size_t g = 0; g < grid.size(); ++g) {
-        if (candidate_tier(scores[g]) == 0 &&
-            (widest == grid.size() || scores[g].worst_width > scores[widest].worst_width)) {
-            widest = g;
-        }
-    }
-    if (widest < grid.size()) {
-        print_candidate("widest", grid[widest]);
-    }
     std::printf("tuned minus grid best: %+g codes of worst-case width\n",
                 best.score.worst_width - grid_best.worst_width);
     return 0;

@@ -28,7 +28,7 @@ struct PointResults {
 template <typename SettingsOf>
 PointResults compute_points(BatchEngine& engine, const ProcessState& base, size_t count,
                             SettingsOf settings_of, const std::atomic<bool>* stop = nullptr,
-                            const BatchEngine::Progress& progress = {})
+                            const BatchEngine::Progress& progress = {}, const MetricOptions& options = {})
 {
     PointResults results;
     results.metrics.resize(count);
@@ -37,7 +37,7 @@ PointResults compute_points(BatchEngine& engine, const ProcessState& base, size_
         count,
         [&](size_t i, ProcessState& scratch) {
             compute_point(base, settings_of(i), scratch);
-            results.metrics[i] = compute_metrics(scratch);
+            results.metrics[i] = compute_metrics(scratch, options);
             results.done[i] = 1;
         },
         stop, progress);

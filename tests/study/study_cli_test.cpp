@@ -101,6 +101,24 @@ TEST_F(StudyProgram, BadArgumentsGiveOneLineNamingTheArgumentAndWriteNothing)
         {{"tune", "--margin", "Power_Q_Max_Err=-2", "--ini-out", "out.ini"}, "--margin Power_Q_Max_Err=-2"},
         {{"tune", "--ini-out", "a_file/out.ini"}, "--ini-out a_file/out.ini"},
         {{"tune", "--plot", "out.txt"}, "--plot out.txt"},
+        {{"tune", "--csv", "a_file/out.csv"}, "--csv a_file/out.csv"},
+        // The requirements and the metrics' choices.
+        {{"tune", "--settle", "2.5", "--ini-out", "out.ini"},
+         "--settle 2.5: the settling limit is a whole number of steps from 1 to 4095, or none"},
+        {{"tune", "--settle", "soon", "--ini-out", "out.ini"}, "--settle soon: expected a number or none"},
+        {{"tune", "--band", "0", "--ini-out", "out.ini"}, "--band 0: expected a percentage of D_Ext above 0"},
+        {{"tune", "--offset-tol", "-1", "--ini-out", "out.ini"},
+         "--offset-tol -1: the offset tolerance is 0 or more mm"},
+        {{"tune", "--offset-tol", "none", "--ini-out", "out.ini"}, "--offset-tol none: expected a number,"},
+        {{"tune", "--max-overshoot", "nan", "--ini-out", "out.ini"},
+         "--max-overshoot nan: expected a number or none"},
+        {{"tune", "--rank-by", "noise_at_mark", "--ini-out", "out.ini"},
+         "--rank-by noise_at_mark: expected stable_width or quiet_width"},
+        {{"tune", "--structure", "PIDD", "--ini-out", "out.ini"},
+         "--structure PIDD: expected PID, PI, I, PD or P"},
+        {{"tune", "--structure", "PI", "--free", "P_Factor", "--ini-out", "out.ini"},
+         "--free excludes --structure"},
+        {{"robust", "--noise-tol", "-0.1", "--csv", "out.csv"}, "--noise-tol -0.1: expected 0 or more mm"},
         {{"bogus"}, "bogus"},
     };
     for (const Case& c : cases) {
@@ -129,7 +147,7 @@ TEST_F(StudyProgram, HelpFitsEightyColumnsAndShowsExamplesAndDefaults)
         {{"map", "--help"}, "--metric NAME=stable_width"},
         {{"merge", "--help"}, "--size WxH=1000x800"},
         {{"robust", "--help"}, "--seed S=1"},
-        {{"tune", "--help"}, "--budget N=600"},
+        {{"tune", "--help"}, "--budget N=900"},
     };
     for (const auto& [arguments, shown] : helps) {
         const StudyRun run = study(arguments);

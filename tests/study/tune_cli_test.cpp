@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -51,13 +52,19 @@ TEST_F(StudyProgram, RobustNamesTheWorstCornerFoundByHand)
     ASSERT_EQ(table.exit_code, 0) << table.err.toStdString();
     const QList<QStringList> lines = cell_lines(table.out);
     const QStringList width = row(lines, "stable_width");
-    ASSERT_EQ(width.size(), 8) << table.out.toStdString();  // metric, nominal, worst, at, p5, p50, p95, unit
+    // metric, nominal, worst, at, plants at worst, p5, p50, p95, unit
+    ASSERT_EQ(width.size(), 9) << table.out.toStdString();
     EXPECT_EQ(width[2], "0");
     EXPECT_EQ(width[3], "plant 2");
+    EXPECT_EQ(width[4], "1");
     const QStringList noise = row(lines, "noise_at_mark");
-    ASSERT_EQ(noise.size(), 8);
+    ASSERT_EQ(noise.size(), 9);
     EXPECT_EQ(noise[2], "nan");
     EXPECT_EQ(noise[3], "plant 2");
+    // Ties are counted: the three plants that hold their operating point share mark_in_range 1,
+    // and the worst, 0, is plant 2's alone; every plant has the same operating point.
+    EXPECT_EQ(row(lines, "mark_in_range").value(4), "1");
+    EXPECT_EQ(row(lines, "final_offset").size(), 9);
     EXPECT_NE(noise[1], "nan");  // the nominal plant holds its operating point
     EXPECT_TRUE(table.out.contains("\n  plant 2: Speed_Max_Err=22 Power_Q_Max_Err=-22\n"))
         << table.out.toStdString();
@@ -67,6 +74,10 @@ TEST_F(StudyProgram, RobustNamesTheWorstCornerFoundByHand)
     const QJsonObject metrics = QJsonDocument::fromJson(json.out).object()["metrics"].toObject();
     EXPECT_EQ(metrics["mark_in_range"].toObject()["worst_plant"].toInt(), 2);
     EXPECT_EQ(metrics["noise_at_mark"].toObject()["undefined"].toInt(), 1);
+    EXPECT_EQ(metrics["stable_width"].toObject()["worst_plants"].toInt(), 1);
+    for (const char* name : {"final_offset", "overshoot", "iae", "settling_step", "oscillation_at_mark"}) {
+        EXPECT_TRUE(metrics.contains(name)) << name;
+    }
 
     // One CSV row per plant, the deviations as the plant sets them.
     const QStringList csv = QString::fromUtf8(read("plants.csv")).split('\n', Qt::SkipEmptyParts);
@@ -106,16 +117,15 @@ TEST_F(StudyProgram, TuneRepeatsOnAnyNumberOfWorkersAndItsFileRunsAsReported)
     EXPECT_TRUE(all.out.contains("\nnote: the settings file has the controller off"))
         << all.out.toStdString();
 
-    // Never worse than the start by the rule: as wide, or one code narrower and quieter.
+    // Never worse than the start by the rule: the start is acceptable, so the tuned setting is
+    // too, and at least as wide.
     const QList<QStringList> lines = cell_lines(all.out);
     const QStringList width = row(lines, "worst-case stable_width [codes]");
-    const QStringList noise = row(lines, "worst-case noise_at_mark [mm]");
     ASSERT_EQ(width.size(), 3) << all.out.toStdString();
-    ASSERT_EQ(noise.size(), 3);
-    EXPECT_TRUE(width[2].toDouble() >= width[1].toDouble() ||
-                (width[2].toDouble() == width[1].toDouble() - 1 && noise[2].toDouble() < noise[1].toDouble()))
-        << all.out.toStdString();
+    EXPECT_EQ(row(lines, "acceptable"), (QStringList{"acceptable", "yes", "yes"}));
+    EXPECT_GE(width[2].toDouble(), width[1].toDouble()) << all.out.toStdString();
     EXPECT_EQ(row(lines, "plants with the operating point outside the stable range").value(2), "0");
+    EXPECT_EQ(row(lines, "plants beyond the offset tolerance").value(2), "0");
 
     // The file: the tuned gains, the controller on, every other value as in sys.ini.
     const QStringList tuned = QString::fromUtf8(read("tuned.ini")).split('\n', Qt::SkipEmptyParts);
@@ -152,6 +162,75 @@ TEST_F(StudyProgram, TuneRepeatsOnAnyNumberOfWorkersAndItsFileRunsAsReported)
     const QImage picture(path("tune.png"));
     EXPECT_EQ(picture.size(), QSize(700, 600));
     EXPECT_GT(colour_count(picture), 5);
+}
+
+TEST_F(StudyProgram, TuneGivesTheFrontAsJsonAndItsHistoryAsCsv)
+{
+    write("sys.ini", V_Set);
+    const StudyRun run = study({"tune", "--structure", "PI", "--margin", "D_Int_Err=2", "--budget", "13",
+                                "--json", "--csv", "history.csv", "--band", "0.5"});
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    ASSERT_FALSE(report.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(report["requirements"].toObject()["band_percent"].toDouble(), 0.5);
+    EXPECT_EQ(report["requirements"].toObject()["settle_steps"].toDouble(), 50);
+    const QJsonObject tuned = report["tuned"].toObject();
+    EXPECT_TRUE(tuned["acceptable"].toBool());
+    EXPECT_EQ(tuned["gains"].toObject()["D_Factor"].toDouble(), 0);  // PI: D set to 0
+    EXPECT_TRUE(tuned["nominal"].toObject().contains("final_offset"));
+    EXPECT_LE(tuned["worst_settling_step"].toDouble(), 50);
+    // The front: 10, 20, 50, 100 steps and none (null), each the widest meeting its limit.
+    const QJsonArray front = report["front"].toArray();
+    ASSERT_EQ(front.size(), 5);
+    EXPECT_EQ(front[0].toObject()["settle_steps"].toDouble(), 10);
+    EXPECT_TRUE(front[4].toObject()["settle_steps"].isNull());
+    double last_width = -1;
+    for (const QJsonValue& point : front) {
+        const QJsonObject p = point.toObject();
+        if (p["gains"].isNull()) {
+            continue;
+        }
+        EXPECT_GE(p["worst_stable_width"].toDouble(), last_width);  // a looser limit never costs range
+        last_width = p["worst_stable_width"].toDouble();
+    }
+    // The 50-step point is the tuned setting itself.
+    EXPECT_EQ(front[2].toObject()["gains"].toObject()["P_Factor"], tuned["gains"].toObject()["P_Factor"]);
+
+    const QStringList csv = QString::fromUtf8(read("history.csv")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GT(csv.size(), 4);
+    EXPECT_TRUE(
+        csv[3].startsWith("setting,stage,batch,P_Factor,I_Factor,acceptable,shortfall,worst_stable_width"))
+        << csv[3].toStdString();
+    EXPECT_TRUE(csv[4].startsWith("0,start,0,20,100,1,0,")) << csv[4].toStdString();
+    EXPECT_LE(csv.size() - 4, 13);
+}
+
+TEST_F(StudyProgram, TuneSaysWhatItCannotMeetAndExitsWithOne)
+{
+    // Settling from the first step is out of reach: the deviations move the first diameter
+    // out of the band.
+    write("sys.ini", V_Set);
+    const StudyRun missed =
+        study({"tune", "--free", "I_Factor", "--budget", "8", "--settle", "1", "--ini-out", "tuned.ini"});
+    EXPECT_EQ(missed.exit_code, 1) << missed.err.toStdString();
+    EXPECT_TRUE(missed.err.contains("no acceptable setting in ")) << missed.err.toStdString();
+    EXPECT_TRUE(missed.err.contains("not settled within 1 steps at 1 of 1 plants"))
+        << missed.err.toStdString();
+    EXPECT_TRUE(missed.out.contains("note: no acceptable setting: --ini-out not written"));
+    EXPECT_FALSE(QFile::exists(path("tuned.ini")));
+
+    // The extruder cannot deliver what the line speed needs at the operating point: one line,
+    // nothing searched.
+    const StudyRun hopeless = study({"tune", "--set", "Select_Graph=335", "--set", "Speed_Max=250", "--set",
+                                     "Marker=0.95", "--margin", "D_Int_Err=2", "--plot", "tune.png"});
+    EXPECT_EQ(hopeless.exit_code, 1);
+    EXPECT_EQ(QString::fromUtf8(hopeless.err).count('\n'), 1) << hopeless.err.toStdString();
+    EXPECT_TRUE(
+        hopeless.err.contains("no gains can be acceptable: at the plant nominal the operating point "
+                              "(Mark 3890) needs actuator code 4095"))
+        << hopeless.err.toStdString();
+    EXPECT_TRUE(hopeless.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(path("tune.png")));
 }
 
 }  // namespace

@@ -248,6 +248,24 @@ void design_options(CLI::App& command, DesignArguments& a, const std::string& se
         ->check(check(seed_problem));
 }
 
+// --band and --noise-tol: the metrics' settling band and the quiet range's tolerance.
+void response_options(CLI::App& command, ResponseArguments& a)
+{
+    command
+        .add_option("--band", a.band,
+                    "The settling band: settling_step counts from the step after which the time response "
+                    "stays within this percentage of D_Ext either side (default 1)\n  e.g. --band 0.5")
+        ->type_name("PCT")
+        ->check(check(band_option_problem));
+    command
+        .add_option("--noise-tol", a.noise_tol,
+                    "The quiet range (quiet_begin, quiet_end, quiet_width) holds the set indexes around Mark "
+                    "whose peak-to-peak oscillation is at most this many mm (default: the band's whole "
+                    "width, 2 x band % of D_Ext)\n  e.g. --noise-tol 0.01")
+        ->type_name("MM")
+        ->check(check(noise_tol_option_problem));
+}
+
 // --- The subcommands -----------------------------------------------------------------------
 
 const char* const Program_Description =
@@ -275,7 +293,7 @@ Examples:
 
 Outputs: FILE is replaced whole once complete; a FIFO or device (/dev/stdout, a pipe) is written into; "-" is standard output for --csv.
 
-Exit status: 0 done, 2 bad arguments or an output that cannot be written (the message names the file and the cause; nothing is left half-written), 128 + the signal when stopped by Ctrl-C (130), SIGHUP (129) or SIGTERM (143): a map writes the points done, robust the plants done and tune the best gains found so far, each marked incomplete.)";
+Exit status: 0 done, 1 tune found no acceptable setting or none can exist, 2 bad arguments or an output that cannot be written (the message names the file and the cause; nothing is left half-written), 128 + the signal when stopped by Ctrl-C (130), SIGHUP (129) or SIGTERM (143): a map writes the points done, robust the plants done and tune the best gains found so far, each marked incomplete.)";
 
 const char* version_text()
 {
@@ -423,6 +441,7 @@ void add_robust(CLI::App& app, StudyOptions& all)
     ini_option(*robust, o.ini);
     set_option(*robust, o.sets);
     design_options(*robust, o.design, "");
+    response_options(*robust, o.response);
     json_flag(*robust, o.json, "the summary");
     csv_option(*robust, o.csv,
                "Write every plant: its number, the three deviations, then every metric\n"
@@ -450,23 +469,28 @@ const char* const Tune_Footer = R"(
 Examples:
   diameter_study tune --ini line.ini --margin D_Int_Err=2 --margin Speed_Max_Err=2 \
       --margin Power_Q_Max_Err=2 --ini-out tuned.ini --plot tune.png
-  diameter_study tune --free P_Factor,I_Factor --budget 200 --set D_Factor=0
+  diameter_study tune --structure PI --settle 20 --band 0.5 --offset-tol 0.002
+  diameter_study tune --margin D_Int_Err=2 --rank-by quiet_width --json --csv history.csv
 
 The search starts from the gains of the settings file (--ini, after --set).
 
-How the gains are ranked:
-  1. The worst-case stable_width over the plants of the design (the nominal plant alone without --margin), provided the operating point lies inside the stable range at every plant. Among the settings within one code of the widest, the lowest worst-case noise_at_mark wins.
-  2. A setting whose operating point lies outside the stable range at some plant ranks below every setting where it lies inside everywhere (fewer such plants first, then width); one whose operating point saturates at some plant ranks below those (fewer saturated plants first).
-  3. An idle controller ranks last: P_Factor and I_Factor both 0, or gains so weak that the time response keeps its first actuator code at every plant. Such a loop never saturates, so on width alone it would look best while it does not control at all.
-The search: the file's own gains, a scan of about a quarter of the budget drawn with --seed, NLopt's DIRECT-L over the free gains for about three eighths, then NLopt's Sbplx from the best settings while the budget lasts. Gains are whole numbers from 0 to 999 (what the settings file loads). The same seed and budget give the same result on any number of workers (--jobs), unless --time-limit or Ctrl-C cuts the search short (the report says so). The start and the tuned gains are computed again afterwards, as run and robust compute them: the figures printed are those of the gains, not of the search's records.)";
+The rule:
+  A setting is acceptable when, at every plant of the design (the nominal plant alone without --margin): the operating point lies inside the stable range and does not saturate; |final_offset| <= the offset tolerance (default one code_step_at_mark, the finest offset whole actuator codes allow; --offset-tol MM); the response settles into the band within --settle STEPS (defaults: a band of +-1 % of D_Ext, --band, and 50 steps); the overshoot stays within --max-overshoot MM (default none); and the controller acts (P_Factor or I_Factor not 0, and the time response moves a code at some plant).
+  Acceptable settings rank by the worst-case --rank-by metric (default stable_width; quiet_width offered), then the lowest worst-case oscillation_at_mark, then the lowest worst-case iae. A setting that is not acceptable ranks below all acceptable ones, by how far it misses the requirements (each miss at each plant normalised to [0, 1) and summed), so that the search is led towards them.
+  oscillation_at_mark is the loop's own peak-to-peak oscillation at the operating point (0 when it rests on one code); noise_at_mark is the window's value, which then shows the set index below instead.
+The front: for the settling limits 10, 20, 50, 100 steps and none, the best setting of all those evaluated that meets the other requirements, so that a faster loop's cost in range shows.
+The search: the file's own gains; a scan of every combination of 0 and log-spaced levels from 1 to 999 per free gain (about two fifths of the budget); a twelfth of the budget drawn with --seed; then a pattern search on whole numbers from the best settings, each batch of settings computed on every core. Gains are whole numbers from 0 to 999 (what the settings file loads). The same inputs give the same result on any number of workers (--jobs), unless --time-limit or Ctrl-C cuts the search short (the report says so). The start and the tuned gains are computed again afterwards, as run and robust compute them: the figures printed are those of the gains, not of the search's records.
+Exit status: 0 with an acceptable setting; 1 when none was found (the best is printed with what it misses; no --ini-out) or none can exist (the reason in one line); 2 for bad usage; 130 when interrupted.)";
 
 void add_tune(CLI::App& app, StudyOptions& all)
 {
     TuneCommandOptions& o = all.tune;
     CLI::App* tune = app.add_subcommand(
         "tune",
-        "Search the gains for the widest stable range that holds over the plants of a robustness design "
-        "(Pid_On set), on every core; print them with the metrics before and after");
+        "Search the gains that meet the line's requirements (offset, settling, overshoot) at every plant of "
+        "a "
+        "robustness design with the widest worst-case range (Pid_On set), on every core; print them with "
+        "the metrics before and after and the front of settling limits");
     ini_option(*tune, o.ini);
     set_option(*tune, o.sets);
     std::string all_gains;
@@ -485,7 +509,37 @@ void add_tune(CLI::App& app, StudyOptions& all)
                                                : "--free " + name + ": unknown field '" + name +
                                                      "'; the free gains are P_Factor, I_Factor and D_Factor";
         }));
-    design_options(*tune, o.design, " and of the search's scan");
+    CLI::Option* free = tune->get_option("--free");
+    tune->add_option("--structure", o.structure,
+                     "The controller's structure: the gains the search may change, the others set to 0 "
+                     "(instead of --free)\n  e.g. --structure PI")
+        ->type_name("PID|PI|I|PD|P")
+        ->check(check(structure_option_problem))
+        ->excludes(free);
+    design_options(*tune, o.design, " and of the search's samples");
+    response_options(*tune, o.response);
+    tune->add_option(
+            "--offset-tol", o.requirements.offset_tol,
+            "Largest |final_offset| allowed at any plant, mm (default: that plant's code_step_at_mark, "
+            "one actuator code's diameter step)\n  e.g. --offset-tol 0.002")
+        ->type_name("MM")
+        ->check(check(offset_tol_option_problem));
+    tune->add_option("--settle", o.requirements.settle,
+                     "Steps within which the response must settle into the band at every plant, or none "
+                     "(it must still end in the band) (default 50)\n  e.g. --settle 100")
+        ->type_name("STEPS")
+        ->check(check(settle_option_problem));
+    tune->add_option("--max-overshoot", o.requirements.max_overshoot,
+                     "Largest overshoot allowed at any plant, mm, or none (default none)\n  e.g. "
+                     "--max-overshoot 0.01")
+        ->type_name("MM")
+        ->check(check(max_overshoot_option_problem));
+    o.requirements.rank_by = metric_info(Metric::stable_width).name;
+    tune->add_option("--rank-by", o.requirements.rank_by,
+                     "The worst-case width acceptable settings rank by: stable_width or quiet_width")
+        ->type_name("METRIC")
+        ->capture_default_str()
+        ->check(check(rank_by_option_problem));
     o.budget = Default_Tune_Budget;
     tune->add_option("--budget", o.budget,
                      "Settings to evaluate at most, each computed at every plant of the design; at "
@@ -514,7 +568,13 @@ void add_tune(CLI::App& app, StudyOptions& all)
     output_option(*tune, "--ini-out", o.ini_out,
                   "Write the settings file that loads with the tuned gains and Pid_On set, every "
                   "other value as loaded\n  e.g. --ini-out tuned.ini");
-    plot_option(*tune, o.plot, "the search's course and the time responses before and after",
+    json_flag(*tune, o.json, "the result, the front and the metrics before and after");
+    csv_option(*tune, o.csv,
+               "Write the search's history: every setting evaluated with its worst cases\n  e.g. --csv "
+               "history.csv");
+    plot_option(*tune, o.plot,
+                "the search's course and the time responses before and after, with D_Ext, the band and the "
+                "offset tolerance",
                 PictureFormats::PngOrPdf, "tune.png");
     size_option(*tune, o.size, "1200x900");
     jobs_option(*tune, o.jobs);

@@ -18,6 +18,7 @@ const std::string Name = "robust";
 
 int robust_command(const RobustOptions& o)
 {
+    const MetricOptions metric_options = response_request(o.response);
     const QSize size = *parse_size(o.size);
 
     std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
@@ -33,8 +34,9 @@ int robust_command(const RobustOptions& o)
     {
         BatchEngine engine(o.jobs);
         ProgressBar progress;
-        results = compute_design(engine, *base, design, &interrupted,
-                                 [&progress](size_t done, size_t count) { progress.update(done, count); });
+        results = compute_design(
+            engine, *base, design, &interrupted,
+            [&progress](size_t done, size_t count) { progress.update(done, count); }, metric_options);
     }
     // The engine hands out the plants in order and finishes those it started: what is done
     // after a stop is the first plants, the report of a smaller design.
@@ -54,6 +56,7 @@ int robust_command(const RobustOptions& o)
     RobustReport report;
     report.label = o.ini;
     report.description = design_description(*base, options, design);
+    report.response = response_options_text(metric_options, base->D_Ext);
     report.base = base.get();
     report.design = &done_design;
     report.metrics = std::move(results.metrics);

@@ -57,6 +57,7 @@ struct RobustOptions {
     std::string ini;
     std::vector<std::string> sets;
     DesignArguments design;
+    ResponseArguments response;
     bool json = false;
     std::string csv;
     std::string plot;
@@ -70,10 +71,15 @@ struct TuneCommandOptions {
     std::string ini;
     std::vector<std::string> sets;
     std::vector<std::string> free;
+    std::string structure;  // "": --free decides; else excludes --free
     DesignArguments design;
+    ResponseArguments response;
+    RequirementArguments requirements;
     size_t budget = 0;
     double time_limit = 0;
     std::string ini_out;
+    bool json = false;
+    std::string csv;
     std::string plot;
     std::string size;
     unsigned jobs = 0;

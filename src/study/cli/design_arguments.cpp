@@ -1,6 +1,9 @@
 #include "study/cli/design_arguments.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "model/parameter_fields.h"
 #include "study/field_values.h"
@@ -88,4 +91,174 @@ std::string design_description(const ProcessState& base, const DesignOptions& re
     }
     return "the nominal plant and " + others + " plants drawn (seed " + std::to_string(request.seed) +
            ") within " + margins;
+}
+
+std::optional<double> parse_decimal(const std::string& text)
+{
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string band_option_problem(const std::string& text)
+{
+    const std::optional<double> band = parse_decimal(text);
+    if (band && !band_problem(*band)) {
+        return {};
+    }
+    return "--band " + text + ": expected a percentage of D_Ext above 0 and at most 100, e.g. --band 0.5";
+}
+
+std::string noise_tol_option_problem(const std::string& text)
+{
+    const std::optional<double> tolerance = parse_decimal(text);
+    if (tolerance && !std::isnan(*tolerance) && !noise_tolerance_problem(*tolerance)) {
+        return {};
+    }
+    return "--noise-tol " + text + ": expected 0 or more mm, e.g. --noise-tol 0.01";
+}
+
+MetricOptions response_request(const ResponseArguments& a)
+{
+    MetricOptions options;
+    if (!a.band.empty()) {
+        options.band_percent = *parse_decimal(a.band);
+    }
+    if (!a.noise_tol.empty()) {
+        options.noise_tolerance = *parse_decimal(a.noise_tol);
+    }
+    return options;
+}
+
+namespace {
+
+// A limit in mm or steps, or "none" (infinity) where `none_allowed`; the message names the
+// option.
+std::variant<double, std::string> limit_value(const char* option, const std::string& text, bool none_allowed,
+                                              std::optional<std::string> (*problem)(double),
+                                              const char* example)
+{
+    if (none_allowed && text == "none") {
+        return std::numeric_limits<double>::infinity();
+    }
+    const std::optional<double> value = parse_decimal(text);
+    if (!value || std::isnan(*value)) {
+        return std::string(option) + " " + text + ": expected a number" + (none_allowed ? " or none" : "") +
+               ", e.g. " + option + " " + example;
+    }
+    if (auto p = problem(*value)) {
+        return std::string(option) + " " + text + ": " + *p;
+    }
+    return *value;
+}
+
+std::string message_of(const std::variant<double, std::string>& value)
+{
+    const auto* message = std::get_if<std::string>(&value);
+    return message == nullptr ? std::string() : *message;
+}
+
+std::variant<double, std::string> offset_tol_value(const std::string& text)
+{
+    return limit_value("--offset-tol", text, false, &offset_tolerance_problem, "0.001");
+}
+std::variant<double, std::string> settle_value(const std::string& text)
+{
+    return limit_value("--settle", text, true, &settle_problem, "100");
+}
+std::variant<double, std::string> max_overshoot_value(const std::string& text)
+{
+    return limit_value("--max-overshoot", text, true, &max_overshoot_problem, "0.01");
+}
+
+struct StructureName {
+    const char* name;
+    std::vector<Field> free;
+};
+
+const StructureName Structures[] = {
+    {"PID", {Field::P_Factor, Field::I_Factor, Field::D_Factor}},
+    {"PI", {Field::P_Factor, Field::I_Factor}},
+    {"PD", {Field::P_Factor, Field::D_Factor}},
+    {"P", {Field::P_Factor}},
+    {"I", {Field::I_Factor}},
+};
+
+}  // namespace
+
+std::string offset_tol_option_problem(const std::string& text) { return message_of(offset_tol_value(text)); }
+std::string settle_option_problem(const std::string& text) { return message_of(settle_value(text)); }
+std::string max_overshoot_option_problem(const std::string& text)
+{
+    return message_of(max_overshoot_value(text));
+}
+
+std::string rank_by_option_problem(const std::string& name)
+{
+    const MetricInfo* rank = find_metric(name);
+    if (rank != nullptr && !rank_by_problem(rank->metric)) {
+        return {};
+    }
+    return "--rank-by " + name + ": expected stable_width or quiet_width";
+}
+
+std::string structure_option_problem(const std::string& text)
+{
+    for (const StructureName& s : Structures) {
+        if (text == s.name) {
+            return {};
+        }
+    }
+    return "--structure " + text +
+           ": expected PID, PI, I, PD or P (the gains the search may change; the others are set to 0), e.g. "
+           "--structure PI";
+}
+
+TuneRequirements requirements_request(const RequirementArguments& a, const ResponseArguments& response)
+{
+    TuneRequirements r;
+    r.metrics = response_request(response);
+    if (!a.offset_tol.empty()) {
+        r.offset_tolerance = std::get<double>(offset_tol_value(a.offset_tol));
+    }
+    if (!a.settle.empty()) {
+        r.settle_steps = std::get<double>(settle_value(a.settle));
+    }
+    if (!a.max_overshoot.empty()) {
+        r.max_overshoot = std::get<double>(max_overshoot_value(a.max_overshoot));
+    }
+    r.rank_by = find_metric(a.rank_by)->metric;
+    return r;
+}
+
+Structure structure_request(const std::string& text)
+{
+    Structure result;
+    for (const StructureName& s : Structures) {
+        if (text == s.name) {
+            result.free = s.free;
+        }
+    }
+    for (const Field g : {Field::P_Factor, Field::I_Factor, Field::D_Factor}) {
+        if (std::find(result.free.begin(), result.free.end(), g) == result.free.end()) {
+            result.zeroed.push_back({g, 0});
+        }
+    }
+    return result;
+}
+
+std::string response_options_text(const MetricOptions& options, double D_Ext)
+{
+    const auto number = [](double v) {
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+        return std::string(text, written.ptr);
+    };
+    return "band +-" + number(options.band_percent) + "% of D_Ext (" +
+           number(D_Ext * (options.band_percent / 100)) + " mm); quiet range: oscillation up to " +
+           number(noise_tolerance_of(options, D_Ext)) + " mm" +
+           (std::isnan(options.noise_tolerance) ? " (the band's width)" : "");
 }

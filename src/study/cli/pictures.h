@@ -57,11 +57,13 @@ struct TunePicture {
     std::string label;   // the settings file
     std::string design;  // the design in words
     const TuneResult* result = nullptr;
-    ComparedState start;     // computed: the start's gains at the nominal plant
-    ComparedState tuned;     // computed: the tuned gains at the nominal plant
-    double start_width = 0;  // worst-case stable_width of each over the design, as reported
-    double tuned_width = 0;
+    ComparedState start;         // computed: the start's gains at the nominal plant
+    ComparedState tuned;         // computed: the tuned gains at the nominal plant
+    CandidateScore start_score;  // each over the design, as reported
+    CandidateScore tuned_score;
+    TuneRequirements requirements;
 };
 // Above, the search's course: each setting's worst-case stable width in the order evaluated
-// and the best so far; below, the time responses of the start and of the tuned gains.
+// and the best so far; below, the time responses of the start and of the tuned gains over
+// their transient, with D_Ext, the band as a strip and the offset tolerance as lines.
 std::string save_tune_picture(const TunePicture& picture, const std::string& path, QSize size);

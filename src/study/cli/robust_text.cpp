@@ -30,9 +30,10 @@ double plant_value(const RobustReport& report, size_t index, Field field)
 std::string robust_table(const RobustReport& report)
 {
     std::string text = "robust: " + report.label + " over " + std::to_string(report.design->points.size()) +
-                       " plants: " + report.description + "\n";
+                       " plants: " + report.description + "\n" +
+                       (report.response.empty() ? "" : report.response + "\n");
     std::vector<std::vector<std::string>> rows = {
-        {"metric", "nominal", "worst", "worst at", "p5", "p50", "p95", "unit"}};
+        {"metric", "nominal", "worst", "worst at", "plants at worst", "p5", "p50", "p95", "unit"}};
     std::set<size_t> worst_plants;
     for (const MetricInfo& info : metric_table()) {
         const MetricSummary& s = report.summaries[static_cast<int>(info.metric)];
@@ -43,8 +44,9 @@ std::string robust_table(const RobustReport& report)
             std::all_of(report.metrics.begin(), report.metrics.end(),
                         [&](const Metrics& m) { return same_value(m[info.metric], s.worst); });
         const std::string worst_at = !has_worst ? "-" : all_alike ? "all" : plant_name(*s.worst_index);
-        rows.push_back({info.name, value(s.nominal), has_worst ? value(s.worst) : "-", worst_at, value(s.p5),
-                        value(s.p50), value(s.p95), info.unit});
+        rows.push_back({info.name, value(s.nominal), has_worst ? value(s.worst) : "-", worst_at,
+                        has_worst ? std::to_string(s.worst_count) : "-", value(s.p5), value(s.p50),
+                        value(s.p95), info.unit});
         if (has_worst && !all_alike) {
             worst_plants.insert(*s.worst_index);
         }
@@ -74,6 +76,7 @@ std::string robust_json(const RobustReport& report)
             info.name, json_object({{"nominal", json_number(s.nominal)},
                                     {"worst", json_number(s.worst)},
                                     {"worst_plant", s.worst_index ? std::to_string(*s.worst_index) : "null"},
+                                    {"worst_plants", s.worst_index ? std::to_string(s.worst_count) : "null"},
                                     {"p5", json_number(s.p5)},
                                     {"p50", json_number(s.p50)},
                                     {"p95", json_number(s.p95)},
@@ -85,6 +88,7 @@ std::string robust_json(const RobustReport& report)
         {{"description", json_string(report.description)}, {"plants", json_array(plants, one_a_line)}});
     return json_object({{"file", json_string(report.label)},
                         {"design", design},
+                        {"response", json_string(report.response)},
                         {"metrics", json_object(metrics, one_a_line)}},
                        {"", ",\n ", ""}) +
            "\n";

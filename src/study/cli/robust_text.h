@@ -13,18 +13,20 @@
 struct RobustReport {
     std::string label;        // the settings file
     std::string description;  // the design in words
+    std::string response;     // the band and the quiet range's tolerance in words
     const ProcessState* base = nullptr;
     const RobustDesign* design = nullptr;
     std::vector<Metrics> metrics;          // per design point, [0] the nominal plant
     std::vector<MetricSummary> summaries;  // per metric, in metric_table order
 };
 
-// One row per metric: nominal, worst, the plant that gave the worst, p5, p50, p95, unit; then
-// the settings of every plant named as a worst one.
+// One row per metric: nominal, worst, the plant that gave the worst and how many plants share
+// it, p5, p50, p95, unit; then the settings of every plant named as a worst one.
 std::string robust_table(const RobustReport& report);
 
-// {"file", "design": {"description", "plants": [{"plant", "settings"}]}, "metrics": {name:
-// {"nominal", "worst", "worst_plant", "p5", "p50", "p95", "undefined"}}}; nan as null.
+// {"file", "design": {"description", "plants": [{"plant", "settings"}]}, "response", "metrics":
+// {name: {"nominal", "worst", "worst_plant", "worst_plants", "p5", "p50", "p95", "undefined"}}};
+// nan as null; worst_plants: how many plants share the worst value.
 std::string robust_json(const RobustReport& report);
 
 // "#" lines (the design, the base state), the header "plant", the three deviations and every

@@ -1,5 +1,5 @@
 // The tuning's picture: the course of the search, and what the tuned gains do to the time
-// response.
+// response against the requirements (D_Ext, the band, the offset tolerance).
 
 #include <algorithm>
 #include <cmath>
@@ -9,20 +9,10 @@
 
 namespace {
 
-const char* stage_name(TuneStage stage)
-{
-    switch (stage) {
-    case TuneStage::Start:
-        return "start";
-    case TuneStage::Scan:
-        return "scan";
-    case TuneStage::Global:
-        return "DIRECT-L";
-    case TuneStage::Local:
-        return "Sbplx";
-    }
-    return "";
-}
+const QColor Acceptable_Colour{44, 160, 44};
+const QColor Band_Colour{44, 160, 44, 45};
+const QColor Target_Colour{40, 40, 40};
+const QColor Tolerance_Colour{148, 103, 189};
 
 void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
 {
@@ -31,16 +21,16 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
     x->setLabel(QStringLiteral("settings evaluated"));
     y->setLabel(QStringLiteral("worst-case stable_width [codes]"));
 
-    QCPGraph* inside = plot.addGraph(x, y);
-    inside->setLineStyle(QCPGraph::lsNone);
-    inside->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(150, 150, 150), QColor(150, 150, 150), 4));
-    inside->setName(QStringLiteral("a setting, operating point inside the stable range at every plant"));
+    const auto dots = [&](const QColor& colour, const QString& name) {
+        QCPGraph* g = plot.addGraph(x, y);
+        g->setLineStyle(QCPGraph::lsNone);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, colour, 4));
+        g->setName(name);
+        return g;
+    };
+    QCPGraph* acceptable = dots(Acceptable_Colour, QStringLiteral("a setting that meets every requirement"));
+    QCPGraph* missing = dots(QColor(160, 160, 160), QStringLiteral("a setting that misses one"));
     // (an idle controller's width means nothing: not shown)
-    QCPGraph* outside = plot.addGraph(x, y);
-    outside->setLineStyle(QCPGraph::lsNone);
-    outside->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, Outside_Colour, Outside_Colour, 4));
-    outside->setName(QStringLiteral("a setting, operating point outside the range at some plant"));
     QCPGraph* best = plot.addGraph(x, y);
     best->setLineStyle(QCPGraph::lsStepLeft);
     best->setPen(QPen(series_colour(0), 2.5));
@@ -52,18 +42,17 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
     for (size_t i = 0; i < candidates.size(); ++i) {
         const CandidateScore& score = candidates[i].score;
         const double n = static_cast<double>(i + 1);
-        const int tier = candidate_tier(score);
-        if (tier == 0) {
-            inside->addData(n, score.worst_width);
-        } else if (tier < 3) {
-            outside->addData(n, score.worst_width);
+        if (score.acceptable) {
+            acceptable->addData(n, score.worst_width);
+        } else if (!score.idle) {
+            missing->addData(n, score.worst_width);
         }
         const double best_width = candidates[result.best_after[i]].score.worst_width;
         best->addData(n, best_width);
         low = std::min(low, best_width);
         high = std::max(high, best_width);
     }
-    for (QCPGraph* kind : {inside, outside}) {
+    for (QCPGraph* kind : {acceptable, missing}) {
         if (kind->dataCount() == 0) {
             kind->removeFromLegend();
         }
@@ -94,6 +83,158 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
     }
 }
 
+// The steps to show: a few times the slowest settling of the curves that settle, so that the
+// transient fills the panel even when one curve never settles.
+double shown_steps(const std::vector<const ProcessState*>& states, const MetricOptions& options,
+                   double settle_limit)
+{
+    double slowest = 0;
+    for (const ProcessState* ps : states) {
+        const double settling = compute_metrics(*ps, options)[Metric::settling_step];
+        if (std::isfinite(settling)) {
+            slowest = std::max(slowest, settling);
+        }
+    }
+    const double fallback = std::isfinite(settle_limit) ? 10 * settle_limit : 500;
+    const double steps = slowest > 0 ? 3 * slowest : fallback;
+    return std::clamp(steps, 40.0, double{Full_Scale});
+}
+
+// A horizontal line across the steps shown, in the legend as `name` (or not, when empty).
+QCPGraph* level(QCustomPlot& plot, QCPAxisRect* rect, double value, double steps, const QPen& pen,
+                const QString& name)
+{
+    QCPGraph* g = plot.addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    g->setData(QVector<double>{0, steps}, QVector<double>{value, value});
+    g->setPen(pen);
+    g->setName(name);
+    if (name.isEmpty()) {
+        g->removeFromLegend();
+    }
+    return g;
+}
+
+void draw_responses(QCustomPlot& plot, QCPAxisRect* rect, const TunePicture& picture, QCPLegend* legend)
+{
+    QCPAxis* steps_axis = rect->axis(QCPAxis::atBottom);
+    QCPAxis* diameter_axis = rect->axis(QCPAxis::atLeft);
+    diameter_axis->setLabel(QStringLiteral("diameter at the nominal plant [mm]"));
+    const TuneRequirements& req = picture.requirements;
+    const ProcessState& nominal = *picture.tuned.state;
+    const double target = nominal.D_Ext;
+    const double band = target * (req.metrics.band_percent / 100);
+    const double tolerance = std::isnan(req.offset_tolerance)
+                                 ? compute_metrics(nominal, req.metrics)[Metric::code_step_at_mark]
+                                 : req.offset_tolerance;
+    const double steps =
+        shown_steps({picture.start.state, picture.tuned.state}, req.metrics, req.settle_steps);
+
+    const int first = plot.graphCount();
+    // The band as a strip between its two edges.
+    QCPGraph* band_low = level(plot, rect, target - band, steps, Qt::NoPen, {});
+    QCPGraph* band_high = level(plot, rect, target + band, steps, Qt::NoPen,
+                                QStringLiteral("band \u00b1%1 % of D_Ext").arg(req.metrics.band_percent));
+    band_high->setBrush(QBrush(Band_Colour));
+    band_high->setChannelFillGraph(band_low);
+    const QString tolerance_name =
+        QStringLiteral("offset tolerance \u00b1%1 mm%2")
+            .arg(tolerance, 0, 'g', 3)
+            .arg(std::isnan(req.offset_tolerance) ? QStringLiteral(" (one code step)") : QString());
+    level(plot, rect, target + tolerance, steps, QPen(Tolerance_Colour, 1, Qt::DashLine), tolerance_name);
+    level(plot, rect, target - tolerance, steps, QPen(Tolerance_Colour, 1, Qt::DashLine), {});
+    level(plot, rect, target, steps, QPen(Target_Colour, 1.2), QStringLiteral("D_Ext %1 mm").arg(target));
+
+    double low = target - band;
+    double high = target + band;
+    const ComparedState* sides[] = {&picture.start, &picture.tuned};
+    for (size_t f = 0; f < 2; ++f) {
+        const ProcessState& ps = *sides[f]->state;
+        QCPGraph* response = plot.addGraph(steps_axis, diameter_axis);
+        response->setPen(QPen(series_colour(f), 2));
+        response->setName(QString::fromStdString(sides[f]->label));
+        QVector<double> x, d;
+        for (int i = 0; i <= static_cast<int>(steps) && i < Array_Size; ++i) {
+            const double v = ps.data_Point_Kz_out[i];
+            x.push_back(i);
+            d.push_back(std::isfinite(v) ? v : NAN);
+            if (i >= 1 && std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+        response->setData(x, d, true);
+    }
+    const double margin = (high - low) * 0.08;
+    diameter_axis->setRange(low - margin, high + margin);
+    steps_axis->setRange(0, steps);
+    steps_axis->setLabel(
+        QStringLiteral("controller step of the time response at the operating point (first %1 of 4095)")
+            .arg(static_cast<int>(steps)));
+
+    // This panel's entries in its own legend, only what is drawn.
+    for (int i = first; i < plot.graphCount(); ++i) {
+        QCPAbstractLegendItem* item = plot.legend->itemWithPlottable(plot.graph(i));
+        if (item != nullptr) {
+            plot.legend->removeItem(item);
+            legend->addItem(new QCPPlottableLegendItem(legend, plot.graph(i)));
+        }
+    }
+}
+
+// The last steps of both responses around D_Ext, at the scale of the offset tolerance: what
+// the loop holds in the end, which the transient's scale cannot show.
+void draw_end(QCustomPlot& plot, QCPAxisRect* rect, const TunePicture& picture)
+{
+    constexpr int Last_Steps = 100;
+    QCPAxis* steps_axis = rect->axis(QCPAxis::atBottom);
+    QCPAxis* diameter_axis = rect->axis(QCPAxis::atLeft);
+    const TuneRequirements& req = picture.requirements;
+    const ProcessState& nominal = *picture.tuned.state;
+    const double target = nominal.D_Ext;
+    const double tolerance = std::isnan(req.offset_tolerance)
+                                 ? compute_metrics(nominal, req.metrics)[Metric::code_step_at_mark]
+                                 : req.offset_tolerance;
+    const double first = Full_Scale - Last_Steps + 1;
+    const auto line = [&](double value, const QPen& pen) {
+        QCPGraph* g = plot.addGraph(steps_axis, diameter_axis);
+        g->setData(QVector<double>{first, double{Full_Scale}}, QVector<double>{value, value});
+        g->setPen(pen);
+        g->removeFromLegend();
+    };
+    line(target + tolerance, QPen(Tolerance_Colour, 1, Qt::DashLine));
+    line(target - tolerance, QPen(Tolerance_Colour, 1, Qt::DashLine));
+    line(target, QPen(Target_Colour, 1.2));
+    double reach = 1.5 * tolerance;
+    const ComparedState* sides[] = {&picture.start, &picture.tuned};
+    for (size_t f = 0; f < 2; ++f) {
+        const ProcessState& ps = *sides[f]->state;
+        QCPGraph* response = plot.addGraph(steps_axis, diameter_axis);
+        response->setPen(QPen(series_colour(f), 1.5));
+        response->setLineStyle(QCPGraph::lsStepLeft);
+        response->removeFromLegend();
+        QVector<double> x, d;
+        for (int i = static_cast<int>(first); i <= Full_Scale; ++i) {
+            const double v = ps.data_Point_Kz_out[i];
+            x.push_back(i);
+            d.push_back(std::isfinite(v) ? v : NAN);
+            if (std::isfinite(v)) {
+                reach = std::max(reach, 1.15 * std::fabs(v - target));
+            }
+        }
+        response->setData(x, d, true);
+    }
+    diameter_axis->setRange(target - reach, target + reach);
+    diameter_axis->setLabel(QStringLiteral("end [mm]"));
+    steps_axis->setRange(first - 0.5, Full_Scale + 0.5);
+    steps_axis->setLabel(
+        QStringLiteral("the last %1 steps, at the scale of the offset tolerance").arg(Last_Steps));
+}
+
+QString settling_text(double steps)
+{
+    return std::isinf(steps) ? QStringLiteral("never") : QString::number(steps);
+}
+
 }  // namespace
 
 std::string save_tune_picture(const TunePicture& picture, const std::string& path, QSize size)
@@ -101,24 +242,29 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
     QCustomPlot plot;
     QCPAxisRect* top = plot.axisRect();
     QCPAxisRect* bottom = add_panel_below(plot, top, 2);  // row 1: the course's legend
+    QCPAxisRect* end = add_panel_below(plot, bottom, 3);
+    plot.plotLayout()->setRowStretchFactor(3, 0.45);
 
     draw_course(plot, top, *picture.result);
-    // The responses' legend in their own panel, the course's in its own.
-    draw_time_responses(plot, bottom, {picture.start, picture.tuned});
     auto* responses_legend = new QCPLegend;
-    bottom->insetLayout()->addElement(responses_legend, Qt::AlignVCenter | Qt::AlignRight);
+    bottom->insetLayout()->addElement(responses_legend, Qt::AlignTop | Qt::AlignRight);
     responses_legend->setLayer(QStringLiteral("legend"));
-    for (int i = plot.graphCount() - 2; i < plot.graphCount(); ++i) {
-        plot.legend->removeItem(plot.legend->itemWithPlottable(plot.graph(i)));
-        responses_legend->addItem(new QCPPlottableLegendItem(responses_legend, plot.graph(i)));
-    }
+    draw_responses(plot, bottom, picture, responses_legend);
+    draw_end(plot, end, picture);
     // The course's legend in a row of its own under its panel, clear of the points.
     legend_in_row(plot, top, 1);
 
+    const CandidateScore& a = picture.start_score;
+    const CandidateScore& b = picture.tuned_score;
     add_title(plot, QStringLiteral("Tuning ") + QString::fromStdString(picture.label) +
-                        QStringLiteral(": worst-case stable_width %1 \u2192 %2 codes\nover %3")
-                            .arg(picture.start_width)
-                            .arg(picture.tuned_width)
+                        QStringLiteral(": worst-case stable_width %1 \u2192 %2 codes, settling %3 \u2192 %4 "
+                                       "steps, %5\nover %6")
+                            .arg(a.worst_width)
+                            .arg(b.worst_width)
+                            .arg(settling_text(a.worst_settling))
+                            .arg(settling_text(b.worst_settling))
+                            .arg(b.acceptable ? QStringLiteral("every requirement met")
+                                              : QStringLiteral("NOT acceptable"))
                             .arg(QString::fromStdString(picture.design)));
     return save_plot(plot, path, size);
 }

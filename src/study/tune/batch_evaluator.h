@@ -13,7 +13,7 @@
 // Every plant of `design` around `base`, on the engine's workers.
 PointResults compute_design(BatchEngine& engine, const ProcessState& base, const RobustDesign& design,
                             const std::atomic<bool>* stop = nullptr,
-                            const BatchEngine::Progress& progress = {});
+                            const BatchEngine::Progress& progress = {}, const MetricOptions& options = {});
 
 // `engine` must outlive the evaluator. Once `stop` is set the engine starts no further
 // computation and the batch returns no metrics. `progress` sees each batch as the engine

@@ -70,6 +70,11 @@ MetricSummary summarize(std::span<const double> values, WorstCase direction)
         }
         s.worst_index = worst;
         s.worst = values[worst];
+        // Ties: neither is worse than the other (NaN ties with NaN).
+        s.worst_count = static_cast<size_t>(std::count_if(values.begin(), values.end(), [&](double v) {
+            return !worse(values[worst], v, direction) && !worse(v, values[worst], direction) &&
+                   std::isnan(v) == std::isnan(values[worst]);
+        }));
     }
     s.p5 = nearest_rank_percentile(values, 5, direction);
     s.p50 = nearest_rank_percentile(values, 50, direction);

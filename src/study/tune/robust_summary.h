@@ -19,6 +19,7 @@ struct MetricSummary {
     double nominal;                     // the value at point 0
     double worst;                       // NaN when the worst is a value that is not a number, or for None
     std::optional<size_t> worst_index;  // the first point with the worst value; none for None
+    size_t worst_count;                 // points that share the worst value (0 for None)
     double p5;
     double p50;
     double p95;

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <exception>
 #include <map>
 #include <memory>
-#include <nlopt.hpp>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -30,38 +29,52 @@ double gain_maximum(Field field)
     return std::min(value, Gain_File_Maximum);
 }
 
-// Where the search stands on one free gain: u in [0, 1]. The first Off_Slab of it switches
-// the gain's term off (gain 0, a setting of its own kind rather than the end of a scale);
-// above, gain = maximum * v^3 with v = (u - Off_Slab) / (1 - Off_Slab), rounded to whole.
-constexpr double Off_Slab = 0.05;
+// Shares of the budget.
+constexpr double Scan_Share = 0.4;
+constexpr size_t Samples_Divisor = 12;
+constexpr size_t Most_Levels = 16;  // per gain, in the scan
+// Starts of the refinement searched side by side: one per this many settings of its share,
+// at most Refine_Starts at first; more join while a round would hand over fewer than
+// Batch_Target new settings (a plant's worth of computations is too few for the cores).
+constexpr size_t Refine_Starts = 3;
+constexpr size_t Settings_Per_Start = 150;
+constexpr size_t Batch_Target = 16;
+constexpr size_t Most_Walkers = 8;
+// Of each axis of the samples, this much switches the gain off.
+constexpr double Off_Share = 0.05;
 
-double gain_at(double u, double maximum)
+// `count` >= 2 levels for a gain up to `maximum`: 0, then log-spaced from 1 to the maximum,
+// rounded to whole numbers (duplicates, where small levels round alike, dropped).
+std::vector<double> scan_levels(size_t count, double maximum)
 {
-    if (!(u > Off_Slab)) {
+    std::vector<double> levels = {0};
+    const size_t logs = count - 1;
+    for (size_t i = 0; i < logs; ++i) {
+        const double exponent = logs == 1 ? 0.5 : static_cast<double>(i) / static_cast<double>(logs - 1);
+        const double level = std::clamp(round_half_up(std::pow(maximum, exponent)), 1.0, maximum);
+        if (level != levels.back()) {
+            levels.push_back(level);
+        }
+    }
+    return levels;
+}
+
+// u in [0, 1) to a gain: 0 below Off_Share, else log-uniform from 1 to the maximum.
+double sampled_gain(double u, double maximum)
+{
+    if (u < Off_Share) {
         return 0;
     }
-    const double v = (u - Off_Slab) / (1 - Off_Slab);
-    const double g = round_half_up(maximum * (v * v * v));
-    return std::clamp(g, 0.0, maximum);
+    const double v = (u - Off_Share) / (1 - Off_Share);
+    return std::clamp(round_half_up(std::pow(maximum, v)), 1.0, maximum);
 }
 
-double unit_of(double gain, double maximum)
-{
-    const double v = std::clamp(std::cbrt(gain / maximum), 0.0, 1.0);
-    return Off_Slab + v * (1 - Off_Slab);
-}
-
-// NLopt may call back on settings it has seen; more repeats than this in a row end a stage
-// (on whole gains a shrinking step only finds the same settings again).
-constexpr int Repeat_Limit = 200;
-// NLopt's own cap on calls, repeats included, per setting a stage may still evaluate.
-constexpr int Calls_Per_Evaluation = 20;
-// Sbplx's first step in u, and the smallest with which it is restarted.
-constexpr double Local_Step = 0.05;
-constexpr double Smallest_Local_Step = 0.002;
-constexpr double Local_Tolerance = 1e-4;
-// The noise weight's scale when the start has no finite, positive noise, mm.
-constexpr double Fallback_Noise_Scale = 0.001;
+// One start of the refinement: where it stands and how far it steps.
+struct Walker {
+    size_t at;                  // candidate index
+    double factor;              // > 1; 1: steps of one
+    std::vector<double> moved;  // the last step that improved, gain by gain; empty: none
+};
 
 class Search {
 public:
@@ -89,75 +102,22 @@ public:
         for (const Field f : free_) {
             start.push_back(field_value(*base_, f));
         }
-        evaluate_settings({start}, TuneStage::Start);
+        const std::vector<Metrics> start_metrics = evaluate_settings({start}, TuneStage::Start);
         if (result_.candidates.empty()) {
             return std::move(result_);
         }
-        const CandidateScore& first = result_.candidates[0].score;
-        noise_scale_ = std::isfinite(first.worst_noise) && first.worst_noise > 0 ? first.worst_noise
-                                                                                 : Fallback_Noise_Scale;
-        result_.candidates[0].objective = objective_value(first, noise_scale_, design_.points.size());
-
-        const size_t n = free_.size();
-        const size_t budget = options_.budget;
-        scan(std::max(2 * n, budget / 4));
-        run_nlopt(nlopt::GN_DIRECT_L, std::vector<double>(n, 0.5), 0, std::max(2 * n + 1, budget * 3 / 8),
-                  TuneStage::Global);
-        // Local runs from the best setting, then from the next best not yet started from,
-        // while the budget lasts.
-        std::vector<char> started_from;
-        for (size_t from = result_.best; from < result_.candidates.size() && !halted() && remaining() > 0;
-             from = next_start(started_from)) {
-            started_from.resize(result_.candidates.size(), 0);
-            started_from[from] = 1;
-            local_runs(from);
+        if (auto reason = no_hope_reason(start_metrics, design_)) {
+            result_.no_hope = std::move(*reason);
+            return std::move(result_);
         }
+        const size_t budget = options_.budget;
+        scan(static_cast<size_t>(Scan_Share * static_cast<double>(budget)));
+        samples(std::max(free_.size(), budget / Samples_Divisor));
+        refine();
         return std::move(result_);
     }
 
 private:
-    // Sbplx from candidate `from`, again from the best it reaches, its step cut to a third
-    // whenever a run brings no improvement.
-    void local_runs(size_t from)
-    {
-        size_t best = from;
-        for (double step = Local_Step; step >= Smallest_Local_Step && !halted() && remaining() > 0;) {
-            const size_t first_new = result_.candidates.size();
-            run_nlopt(nlopt::LN_SBPLX, units_of(result_.candidates[best].gains), step, remaining(),
-                      TuneStage::Local);
-            const size_t improved = best_of_run(best, first_new);
-            if (improved == best) {
-                step /= 3;
-            }
-            best = improved;
-        }
-    }
-
-    // The better of `best` and the candidates from `first_new` on, by the rule.
-    size_t best_of_run(size_t best, size_t first_new) const
-    {
-        std::vector<CandidateScore> scores = {scores_[best]};
-        scores.insert(scores.end(), scores_.begin() + static_cast<long>(first_new), scores_.end());
-        const size_t i = choose_best(scores);
-        return i == 0 ? best : first_new + i - 1;
-    }
-
-    // The candidate of the start, the scan or the global stage with the lowest objective
-    // that no local run started from (the earliest among equals); none past the end.
-    size_t next_start(const std::vector<char>& started_from) const
-    {
-        size_t next = result_.candidates.size();
-        for (size_t i = 0; i < result_.candidates.size(); ++i) {
-            const bool used = i < started_from.size() && started_from[i];
-            if (!used && result_.candidates[i].stage != TuneStage::Local && candidate_tier(scores_[i]) < 3 &&
-                (next == result_.candidates.size() ||
-                 result_.candidates[i].objective < result_.candidates[next].objective)) {
-                next = i;
-            }
-        }
-        return next;
-    }
-
     size_t remaining() const
     {
         return options_.budget - std::min(options_.budget, result_.candidates.size());
@@ -176,24 +136,6 @@ private:
         return result_.stopped || result_.time_limit_reached;
     }
 
-    std::vector<double> gains_at(const std::vector<double>& u) const
-    {
-        std::vector<double> gains(u.size());
-        for (size_t i = 0; i < u.size(); ++i) {
-            gains[i] = gain_at(u[i], maxima_[i]);
-        }
-        return gains;
-    }
-
-    std::vector<double> units_of(const std::vector<FieldSetting>& gains) const
-    {
-        std::vector<double> u(gains.size());
-        for (size_t i = 0; i < gains.size(); ++i) {
-            u[i] = unit_of(gains[i].value, maxima_[i]);
-        }
-        return u;
-    }
-
     // P_Factor and I_Factor with these free gains (and the base's other gains).
     std::pair<double, double> p_and_i(const std::vector<double>& gains) const
     {
@@ -209,26 +151,29 @@ private:
         return {P, I};
     }
 
-    // The controller would not act with these free gains.
     bool idle_gains(const std::vector<double>& gains) const
     {
         const auto [P, I] = p_and_i(gains);
         return controller_idle(P, I);
     }
 
-    // Evaluates those of `settings` not seen before, all in one batch, and records them.
-    // Idle settings are left out, except the start, which is always evaluated.
-    void evaluate_settings(const std::vector<std::vector<double>>& settings, TuneStage stage)
+    // Evaluates those of `settings` not seen before (at most what the budget leaves, the
+    // first ones), all in one batch, and records them. Idle settings are left out, except the
+    // start, which is always evaluated. Returns the batch's metrics.
+    std::vector<Metrics> evaluate_settings(const std::vector<std::vector<double>>& settings, TuneStage stage)
     {
         std::vector<std::vector<double>> fresh;
         for (const std::vector<double>& s : settings) {
+            if (stage != TuneStage::Start && fresh.size() >= remaining()) {
+                break;
+            }
             if ((stage == TuneStage::Start || !idle_gains(s)) && !seen_.contains(s) &&
                 std::find(fresh.begin(), fresh.end(), s) == fresh.end()) {
                 fresh.push_back(s);
             }
         }
-        if (fresh.empty()) {
-            return;
+        if (fresh.empty() || (stage != TuneStage::Start && halted())) {
+            return {};
         }
         const size_t design_size = design_.points.size();
         std::vector<std::vector<FieldSetting>> points;
@@ -244,10 +189,10 @@ private:
                 points.push_back(std::move(point));
             }
         }
-        const std::vector<Metrics> metrics = evaluate_(*base_, points);
+        std::vector<Metrics> metrics = evaluate_(*base_, points, options_.requirements.metrics);
         if (metrics.empty() && options_.stop != nullptr && options_.stop->load()) {
             result_.stopped = true;  // the evaluator gave up on the stop request
-            return;
+            return {};
         }
         if (metrics.size() != points.size()) {
             throw std::logic_error("the evaluator returned " + std::to_string(metrics.size()) +
@@ -257,31 +202,72 @@ private:
             TuneCandidate candidate;
             candidate.gains = std::move(gains[c]);
             const auto [P, I] = p_and_i(fresh[c]);
-            candidate.score = score_candidate(
-                std::span<const Metrics>(metrics).subspan(c * design_size, design_size), P, I);
-            candidate.objective = objective_value(candidate.score, noise_scale_, design_size);
+            candidate.score =
+                score_candidate(std::span<const Metrics>(metrics).subspan(c * design_size, design_size), P, I,
+                                options_.requirements);
             candidate.stage = stage;
+            candidate.batch = result_.batches;
             seen_.emplace(fresh[c], result_.candidates.size());
             result_.candidates.push_back(std::move(candidate));
-            scores_.push_back(result_.candidates.back().score);
-            result_.best = choose_best(scores_);
+            if (result_.candidates.size() == 1 ||
+                ranks_before(result_.candidates.back().score, result_.candidates[result_.best].score)) {
+                result_.best = result_.candidates.size() - 1;
+            }
             result_.best_after.push_back(result_.best);
         }
+        ++result_.batches;
         if (progress_) {
             progress_(result_, options_.budget);
         }
+        return metrics;
     }
 
-    // A Latin hypercube in u: each free gain's [0, 1] cut into `count` strata, one point per
-    // stratum, the strata paired by seeded permutations.
+    // Every combination of the levels, as many per gain as `count` settings allow.
     void scan(size_t count)
     {
+        const size_t n = free_.size();
+        size_t levels = 2;
+        while (levels < Most_Levels && std::pow(static_cast<double>(levels + 1), static_cast<double>(n)) <=
+                                           static_cast<double>(count)) {
+            ++levels;
+        }
+        std::vector<std::vector<double>> axes;
+        for (size_t d = 0; d < n; ++d) {
+            axes.push_back(scan_levels(levels, maxima_[d]));
+        }
+        std::vector<std::vector<double>> settings;
+        std::vector<size_t> index(n, 0);
+        for (;;) {
+            std::vector<double> setting(n);
+            for (size_t d = 0; d < n; ++d) {
+                setting[d] = axes[d][index[d]];
+            }
+            settings.push_back(std::move(setting));
+            size_t d = 0;
+            while (d < n && ++index[d] == axes[d].size()) {
+                index[d] = 0;
+                ++d;
+            }
+            if (d == n) {
+                break;
+            }
+        }
+        // The ratio of neighbouring log levels, which the refinement's first step halves.
+        const double widest = *std::max_element(maxima_.begin(), maxima_.end());
+        scan_ratio_ = std::pow(widest, 1.0 / static_cast<double>(std::max<size_t>(levels - 2, 1)));
+        evaluate_settings(settings, TuneStage::Scan);
+    }
+
+    // A Latin hypercube in u: each free gain's [0, 1) cut into `count` strata, one point per
+    // stratum, the strata paired by seeded permutations.
+    void samples(size_t count)
+    {
         count = std::min(count, remaining());
-        if (count == 0 || halted()) {
+        if (count == 0) {
             return;
         }
         std::mt19937_64 generator(options_.seed);
-        std::vector<std::vector<double>> u(count, std::vector<double>(free_.size()));
+        std::vector<std::vector<double>> settings(count, std::vector<double>(free_.size()));
         for (size_t d = 0; d < free_.size(); ++d) {
             std::vector<size_t> strata(count);
             for (size_t i = 0; i < count; ++i) {
@@ -294,93 +280,184 @@ private:
             }
             for (size_t i = 0; i < count; ++i) {
                 const double within = static_cast<double>(generator() >> 11) * 0x1.0p-53;
-                u[i][d] = (static_cast<double>(strata[i]) + within) / static_cast<double>(count);
+                const double u = (static_cast<double>(strata[i]) + within) / static_cast<double>(count);
+                settings[i][d] = sampled_gain(u, maxima_[d]);
             }
         }
-        std::vector<std::vector<double>> settings;
-        for (const std::vector<double>& point : u) {
-            settings.push_back(gains_at(point));
-        }
-        evaluate_settings(settings, TuneStage::Scan);
+        evaluate_settings(settings, TuneStage::Samples);
     }
 
-    struct Call {
-        Search* search;
-        nlopt::opt* opt;
-        size_t last_candidate;  // the stage ends when the candidates reach this many
-        TuneStage stage;
-        int repeats = 0;
-        std::exception_ptr error;  // from the evaluator, thrown again once NLopt has returned
-    };
-
-    static double objective(const std::vector<double>& u, std::vector<double>& /*gradient*/, void* data)
+    std::vector<double> values_of(size_t candidate) const
     {
-        Call& call = *static_cast<Call*>(data);
-        Search& s = *call.search;
-        ++s.result_.objective_calls;
-        const std::vector<double> gains = s.gains_at(u);
-        const auto seen = s.seen_.find(gains);
-        const bool idle = s.idle_gains(gains);
-        if (seen != s.seen_.end() || idle) {
-            // Nothing new: a setting already evaluated, or one never worth evaluating.
-            if (++call.repeats > Repeat_Limit) {
-                call.opt->force_stop();
-            }
-            if (idle) {
-                CandidateScore idle_score;
-                idle_score.idle = true;
-                return objective_value(idle_score, s.noise_scale_, s.design_.points.size());
-            }
-            return s.result_.candidates[seen->second].objective;
+        std::vector<double> v;
+        for (const FieldSetting& g : result_.candidates[candidate].gains) {
+            v.push_back(g.value);
         }
-        if (s.result_.candidates.size() >= call.last_candidate || s.halted()) {
-            call.opt->force_stop();
-            return HUGE_VAL;
-        }
-        call.repeats = 0;
-        try {
-            s.evaluate_settings({gains}, call.stage);
-        } catch (...) {
-            call.error = std::current_exception();
-            call.opt->force_stop();
-            return HUGE_VAL;
-        }
-        if (s.result_.stopped) {
-            call.opt->force_stop();
-            return HUGE_VAL;
-        }
-        return s.result_.candidates.back().objective;
+        return v;
     }
 
-    void run_nlopt(nlopt::algorithm algorithm, std::vector<double> x, double step, size_t allotment,
-                   TuneStage stage)
+    // The gain one step up or down from g by `factor` (at least one code of gain).
+    double stepped(double g, double factor, int direction, double maximum) const
     {
-        allotment = std::min(allotment, remaining());
-        if (allotment == 0 || halted()) {
-            return;
+        if (direction > 0) {
+            return std::min(maximum, std::max(g + 1, round_half_up(g * factor)));
         }
-        const unsigned n = static_cast<unsigned>(free_.size());
-        nlopt::opt opt(algorithm, n);
-        opt.set_lower_bounds(std::vector<double>(n, 0.0));
-        opt.set_upper_bounds(std::vector<double>(n, 1.0));
-        opt.set_maxeval(static_cast<int>(std::min<size_t>(allotment * Calls_Per_Evaluation, 1 << 30)));
-        if (step > 0) {
-            opt.set_initial_step(step);
-            opt.set_xtol_abs(Local_Tolerance);
+        return std::max(0.0, std::min(g - 1, round_half_up(g / factor)));
+    }
+
+    // The neighbours of a setting: each gain up and down, each pair of gains up and down
+    // together in the four ways; those outside the boxes or equal to the setting left out.
+    std::vector<std::vector<double>> neighbours(const std::vector<double>& at, double factor) const
+    {
+        std::vector<std::vector<double>> out;
+        const size_t n = at.size();
+        const auto moved = [&](std::vector<double> s, size_t d, int direction) {
+            s[d] = stepped(at[d], factor, direction, maxima_[d]);
+            return s;
+        };
+        for (size_t d = 0; d < n; ++d) {
+            for (const int direction : {1, -1}) {
+                out.push_back(moved(at, d, direction));
+            }
         }
-        Call call{this, &opt, result_.candidates.size() + allotment, stage, 0, nullptr};
-        opt.set_min_objective(&Search::objective, &call);
-        nlopt::srand(options_.seed);
-        double value = 0;
-        try {
-            opt.optimize(x, value);
-        } catch (const nlopt::forced_stop&) {
-            // the stage's share is used, or the search is halted
-        } catch (const nlopt::roundoff_limited&) {
-            // as good as NLopt gets on a step function
+        for (size_t a = 0; a < n; ++a) {
+            for (size_t b = a + 1; b < n; ++b) {
+                for (const int da : {1, -1}) {
+                    for (const int db : {1, -1}) {
+                        out.push_back(moved(moved(at, a, da), b, db));
+                    }
+                }
+            }
         }
-        if (call.error) {
-            std::rethrow_exception(call.error);
+        std::erase_if(out, [&](const std::vector<double>& s) { return s == at; });
+        return out;
+    }
+
+    // The next start of the refinement: the best candidate of stages 1 to 3 not started from
+    // yet; none past the end.
+    size_t next_start()
+    {
+        size_t next = result_.candidates.size();
+        for (size_t i = 0; i < result_.candidates.size(); ++i) {
+            const TuneCandidate& c = result_.candidates[i];
+            if (c.stage != TuneStage::Refine && !started_from_.contains(i) && !c.score.idle &&
+                (next == result_.candidates.size() ||
+                 ranks_before(c.score, result_.candidates[next].score))) {
+                next = i;
+            }
+        }
+        if (next < result_.candidates.size()) {
+            started_from_.insert(next);
+        }
+        return next;
+    }
+
+    // The settings a walker tries next: its neighbours, and the last step that improved
+    // taken once and twice again.
+    std::vector<std::vector<double>> tries(const Walker& walker) const
+    {
+        const std::vector<double> at = values_of(walker.at);
+        std::vector<std::vector<double>> out = neighbours(at, walker.factor);
+        if (!walker.moved.empty()) {
+            for (const double times : {1.0, 2.0}) {
+                std::vector<double> s = at;
+                for (size_t d = 0; d < s.size(); ++d) {
+                    s[d] = std::clamp(at[d] + times * walker.moved[d], 0.0, maxima_[d]);
+                }
+                if (s != at) {
+                    out.push_back(std::move(s));
+                }
+            }
+        }
+        return out;
+    }
+
+    size_t unseen(const std::vector<std::vector<double>>& settings) const
+    {
+        std::set<std::vector<double>> fresh;
+        for (const std::vector<double>& s : settings) {
+            if (!seen_.contains(s) && !idle_gains(s)) {
+                fresh.insert(s);
+            }
+        }
+        return fresh.size();
+    }
+
+    void refine()
+    {
+        const double first_factor = std::sqrt(scan_ratio_);
+        const size_t starts = std::clamp<size_t>(remaining() / Settings_Per_Start, 1, Refine_Starts);
+        std::vector<Walker> walkers;
+        const auto add_walker = [&] {
+            const size_t start = next_start();
+            if (start == result_.candidates.size()) {
+                return false;
+            }
+            walkers.push_back({start, first_factor, {}});
+            return true;
+        };
+        while (walkers.size() < starts && add_walker()) {
+        }
+        while (!walkers.empty() && remaining() > 0 && !halted()) {
+            std::vector<std::vector<double>> batch;
+            std::vector<std::vector<std::vector<double>>> around;
+            for (size_t w = 0;; ++w) {
+                if (w == walkers.size()) {
+                    if (unseen(batch) >= std::min(Batch_Target, remaining()) ||
+                        walkers.size() >= Most_Walkers || !add_walker()) {
+                        break;
+                    }
+                }
+                around.push_back(tries(walkers[w]));
+                batch.insert(batch.end(), around[w].begin(), around[w].end());
+            }
+            const size_t before = result_.candidates.size();
+            evaluate_settings(batch, TuneStage::Refine);
+            if (result_.stopped || result_.time_limit_reached) {
+                return;
+            }
+            const bool nothing_new = result_.candidates.size() == before;
+            std::vector<Walker> next;
+            for (size_t w = 0; w < walkers.size(); ++w) {
+                Walker walker = walkers[w];
+                size_t best = walker.at;
+                for (const std::vector<double>& s : around[w]) {
+                    const auto seen = seen_.find(s);
+                    if (seen != seen_.end() && ranks_before(result_.candidates[seen->second].score,
+                                                            result_.candidates[best].score)) {
+                        best = seen->second;
+                    }
+                }
+                if (best != walker.at) {
+                    const std::vector<double> from = values_of(walker.at);
+                    const std::vector<double> to = values_of(best);
+                    walker.moved.assign(to.size(), 0);
+                    for (size_t d = 0; d < to.size(); ++d) {
+                        walker.moved[d] = to[d] - from[d];
+                    }
+                    walker.at = best;
+                } else if (walker.factor > 1) {
+                    const double shrunk = std::sqrt(walker.factor);
+                    walker.factor = shrunk < 1.02 ? 1 : shrunk;
+                    walker.moved.clear();
+                } else {
+                    // Converged: the next start takes its place.
+                    const size_t start = next_start();
+                    if (start == result_.candidates.size()) {
+                        continue;
+                    }
+                    walker = {start, first_factor, {}};
+                }
+                // Two walkers on one setting walk as one.
+                if (std::none_of(next.begin(), next.end(),
+                                 [&](const Walker& o) { return o.at == walker.at; })) {
+                    next.push_back(std::move(walker));
+                }
+            }
+            walkers = std::move(next);
+            if (nothing_new && remaining() == 0) {
+                break;
+            }
         }
     }
 
@@ -392,13 +469,28 @@ private:
     std::chrono::steady_clock::time_point started_;
     std::vector<Field> free_;
     std::vector<double> maxima_;
-    double noise_scale_ = Fallback_Noise_Scale;
+    double scan_ratio_ = 4;  // between neighbouring log levels of the scan
     std::map<std::vector<double>, size_t> seen_;
-    std::vector<CandidateScore> scores_;
+    std::set<size_t> started_from_;
     TuneResult result_;
 };
 
 }  // namespace
+
+const char* stage_name(TuneStage stage)
+{
+    switch (stage) {
+    case TuneStage::Start:
+        return "start";
+    case TuneStage::Scan:
+        return "scan";
+    case TuneStage::Samples:
+        return "samples";
+    case TuneStage::Refine:
+        return "refine";
+    }
+    return "";
+}
 
 size_t minimum_tune_budget(size_t free_count) { return 5 * free_count + 3; }
 
@@ -456,7 +548,41 @@ std::optional<std::string> check_tune_options(const TuneOptions& options)
         const auto written = std::to_chars(text, text + sizeof text, options.time_limit.count());
         return "time limit " + std::string(text, written.ptr) + ": " + *problem;
     }
+    return check_requirements(options.requirements);
+}
+
+std::optional<std::string> no_hope_reason(std::span<const Metrics> start, const RobustDesign& design)
+{
+    for (size_t i = 0; i < start.size() && i < design.points.size(); ++i) {
+        const double code = start[i][Metric::actuator_code_at_mark];
+        if (code > 0 && code < Full_Scale) {
+            continue;
+        }
+        const std::string needs = std::isnan(code) ? std::string("has no actuator code")
+                                  : code <= 0      ? std::string("needs actuator code 0")
+                                                   : std::string("needs actuator code 4095");
+        return "at the plant " + design_point_text(design, i) + " the operating point (Mark " +
+               std::to_string(static_cast<int>(start[i][Metric::mark])) + ") " + needs +
+               ", where the controller saturates at its first step whatever the gains";
+    }
     return std::nullopt;
+}
+
+std::vector<FrontPoint> tune_front(const TuneResult& result, std::span<const double> settle_limits)
+{
+    std::vector<FrontPoint> front;
+    for (const double limit : settle_limits) {
+        FrontPoint point{limit, std::nullopt};
+        for (size_t i = 0; i < result.candidates.size(); ++i) {
+            const CandidateScore& s = result.candidates[i].score;
+            if (settles_within(s, limit) &&
+                (!point.candidate || better_keys(s, result.candidates[*point.candidate].score))) {
+                point.candidate = i;
+            }
+        }
+        front.push_back(point);
+    }
+    return front;
 }
 
 std::variant<TuneResult, std::string> tune_gains(const ProcessState& base, const RobustDesign& design,

@@ -2,7 +2,8 @@
 // An evaluator with a made-up landscape, fast enough for the search's own tests: the width
 // falls off linearly from P 37, I 120, D 7 and with the inner-diameter deviation away
 // from 2 %; the operating point leaves the range below a width of 3000 and saturates above
-// P 900; below P 100 and I 50 together the gains are too weak to move a code.
+// P 900; below P 100 and I 50 together the gains are too weak to move a code. Without I the
+// loop keeps an offset of several code steps; with it, it settles within 10 steps.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +19,8 @@ struct FakeLandscape {
 
     EvaluateBatch evaluator()
     {
-        return [this](const ProcessState& base, const std::vector<std::vector<FieldSetting>>& points) {
+        return [this](const ProcessState& base, const std::vector<std::vector<FieldSetting>>& points,
+                      const MetricOptions&) {
             if (!(base.Select_Graph & Pid_On)) {
                 saw_controller_off = true;
             }
@@ -62,6 +64,14 @@ struct FakeLandscape {
                 m[Metric::stable_width] = width;
                 m[Metric::mark_in_range] = !saturated && width > 3000 ? 1 : 0;
                 m[Metric::noise_at_mark] = saturated ? std::nan("") : 0.001 + std::fabs(P - 30) * 1e-6;
+                m[Metric::oscillation_at_mark] = m[Metric::noise_at_mark];
+                m[Metric::actuator_code_at_mark] = 1552;
+                m[Metric::code_step_at_mark] = 0.001;
+                m[Metric::final_offset] = I > 0 ? 0.0004 : 0.005;
+                m[Metric::final_diameter] = 3.6 + m[Metric::final_offset];
+                m[Metric::settling_step] = I > 0 ? 10 : std::nan("");
+                m[Metric::overshoot] = 0;
+                m[Metric::iae] = 1 + std::fabs(I - 120) * 0.01;
                 out.push_back(m);
             }
             return out;

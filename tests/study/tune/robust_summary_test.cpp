@@ -76,4 +76,36 @@ TEST(RobustSummary, NotANumberIsTheWorstValueThereIs)
     EXPECT_EQ(low.worst_index, 1u);
 }
 
+TEST(RobustSummary, CountsThePlantsThatShareTheWorstCase)
+{
+    struct Case {
+        std::vector<double> values;
+        WorstCase direction;
+        double worst;
+        size_t first;
+        size_t count;
+    };
+    const Case cases[] = {
+        {{4083, 4080, 4081, 4080, 4080}, WorstCase::Lowest, 4080, 1, 3},
+        {{19, 28, 16, 28}, WorstCase::Highest, 28, 1, 2},
+        {{7, 7, 7}, WorstCase::Highest, 7, 0, 3},
+        // By magnitude: an offset of -0.2 and one of +0.2 are equally bad.
+        {{0.1, -0.2, 0.2, 0.05}, WorstCase::Largest_Magnitude, -0.2, 1, 2},
+        // Settling that never happens (NaN) is the worst, shared by the plants without it.
+        {{19, NaN, 28, NaN}, WorstCase::Highest, NaN, 1, 2},
+    };
+    for (const Case& c : cases) {
+        const MetricSummary s = summarize(c.values, c.direction);
+        ASSERT_TRUE(s.worst_index.has_value());
+        EXPECT_EQ(*s.worst_index, c.first);
+        EXPECT_EQ(s.worst_count, c.count);
+        if (std::isnan(c.worst)) {
+            EXPECT_TRUE(std::isnan(s.worst));
+        } else {
+            EXPECT_EQ(s.worst, c.worst);
+        }
+    }
+    EXPECT_EQ(summarize(std::vector<double>{1, 2}, WorstCase::None).worst_count, 0u);
+}
+
 }  // namespace

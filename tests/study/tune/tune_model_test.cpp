@@ -2,6 +2,8 @@
 // than the start, and the reported figures those of a fresh computation of the gains.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <variant>
 
@@ -18,6 +20,9 @@ constexpr size_t Budget = 13;  // the smallest for two free gains; one mode
 constexpr size_t Budget = 30;
 #endif
 
+// Equal to the last bit, NaN included.
+bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
 void expect_same(const TuneResult& a, const TuneResult& b)
 {
     ASSERT_EQ(a.candidates.size(), b.candidates.size());
@@ -30,11 +35,13 @@ void expect_same(const TuneResult& a, const TuneResult& b)
         }
         EXPECT_EQ(x.score.worst_width, y.score.worst_width) << i;
         EXPECT_EQ(x.score.outside_points, y.score.outside_points) << i;
-        EXPECT_EQ(x.objective, y.objective) << i;  // the noise, bit for bit
+        EXPECT_TRUE(same(x.score.worst_iae, y.score.worst_iae)) << i;  // the response, bit for bit
+        EXPECT_TRUE(same(x.score.worst_oscillation, y.score.worst_oscillation)) << i;
         EXPECT_EQ(x.stage, y.stage) << i;
+        EXPECT_EQ(x.batch, y.batch) << i;
     }
     EXPECT_EQ(a.best, b.best);
-    EXPECT_EQ(a.objective_calls, b.objective_calls);
+    EXPECT_EQ(a.batches, b.batches);
 }
 
 class TuneOnTheModel : public testing::TestWithParam<bool> {};
@@ -62,17 +69,20 @@ TEST_P(TuneOnTheModel, RepeatsOnOneThreadAndOnAllAndNeverLosesToItsStart)
     const TuneCandidate& best = r.candidates[r.best];
     // Against its start alone, the best still comes first (a tie keeps the first: the best).
     EXPECT_EQ(choose_best(std::vector<CandidateScore>{best.score, start.score}), 0u);
-    EXPECT_GE(best.score.worst_width, start.score.worst_width - 1);
+    EXPECT_FALSE(ranks_before(start.score, best.score));
 
     // The best's figures are those of its gains computed afresh, as a settings file of them
     // would be computed.
     auto fresh = std::make_unique<ProcessState>(*base);
     apply_candidate(*fresh, best);
-    const PointResults again = compute_points(every_processor, *fresh, design.points.size(),
-                                              [&](size_t i) { return design.points[i]; });
-    const CandidateScore s = score_candidate(again.metrics, fresh->P_Factor, fresh->I_Factor);
+    const PointResults again =
+        compute_design(every_processor, *fresh, design, nullptr, {}, options.requirements.metrics);
+    const CandidateScore s =
+        score_candidate(again.metrics, fresh->P_Factor, fresh->I_Factor, options.requirements);
     EXPECT_EQ(s.worst_width, best.score.worst_width);
-    EXPECT_EQ(s.worst_noise, best.score.worst_noise);
+    EXPECT_TRUE(same(s.worst_oscillation, best.score.worst_oscillation));
+    EXPECT_TRUE(same(s.worst_iae, best.score.worst_iae));
+    EXPECT_EQ(s.acceptable, best.score.acceptable);
     EXPECT_EQ(s.outside_points, best.score.outside_points);
 }
 

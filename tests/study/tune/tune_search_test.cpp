@@ -125,7 +125,7 @@ TEST(TuneSearch, EvaluatesEachSettingOnceWithinTheBudgetAndTheBoxes)
         stages.insert(c.stage);
         scores.push_back(c.score);
     }
-    EXPECT_EQ(stages.size(), 4u);  // start, scan, global and local all ran
+    EXPECT_EQ(stages.size(), 4u);  // start, scan, samples and refinement all ran
     EXPECT_EQ(r.best, choose_best(scores));
     ASSERT_EQ(r.best_after.size(), r.candidates.size());
     EXPECT_EQ(r.best_after.back(), r.best);
@@ -149,13 +149,29 @@ TEST(TuneSearch, RepeatsExactlyUnderItsSeed)
         for (size_t g = 0; g < 3; ++g) {
             EXPECT_EQ(a.candidates[i].gains[g].value, b.candidates[i].gains[g].value);
         }
-        EXPECT_EQ(a.candidates[i].objective, b.candidates[i].objective);
+        EXPECT_EQ(a.candidates[i].score.worst_iae, b.candidates[i].score.worst_iae);
+        EXPECT_EQ(a.candidates[i].batch, b.candidates[i].batch);
     }
     EXPECT_EQ(a.best, b.best);
-    EXPECT_EQ(a.objective_calls, b.objective_calls);
-    // Another seed draws another scan.
-    ASSERT_GT(c.candidates.size(), 2u);
-    EXPECT_NE(a.candidates[1].gains[0].value, c.candidates[1].gains[0].value);
+    EXPECT_EQ(a.batches, b.batches);
+    // Another seed draws other samples after the same scan.
+    const auto first_of = [](const TuneResult& r, TuneStage stage) {
+        for (const TuneCandidate& candidate : r.candidates) {
+            if (candidate.stage == stage) {
+                return candidate.gains;
+            }
+        }
+        return std::vector<FieldSetting>{};
+    };
+    const auto values = [](const std::vector<FieldSetting>& gains) {
+        std::vector<double> v;
+        for (const FieldSetting& g : gains) {
+            v.push_back(g.value);
+        }
+        return v;
+    };
+    EXPECT_EQ(values(first_of(a, TuneStage::Scan)), values(first_of(c, TuneStage::Scan)));
+    EXPECT_NE(values(first_of(a, TuneStage::Samples)), values(first_of(c, TuneStage::Samples)));
 }
 
 TEST(TuneSearch, FindsTheTopOfALandscape)
@@ -235,19 +251,20 @@ TEST(TuneSearch, ATimeLimitOrAStopRequestCutsTheSearchAndSaysSo)
     std::atomic<bool> ctrl_c{false};
     int batches = 0;
     const EvaluateBatch giving_up = [&](const ProcessState& b,
-                                        const std::vector<std::vector<FieldSetting>>& points) {
+                                        const std::vector<std::vector<FieldSetting>>& points,
+                                        const MetricOptions& m) {
         if (++batches == 5) {
             ctrl_c = true;
             return std::vector<Metrics>{};
         }
-        return land.evaluator()(b, points);
+        return land.evaluator()(b, points, m);
     };
     TuneOptions c = options_with(100);
     c.stop = &ctrl_c;
     const TuneResult cut = tuned(*base, design, c, giving_up);
     EXPECT_TRUE(cut.stopped);
     EXPECT_EQ(batches, 5);
-    ASSERT_GT(cut.candidates.size(), 3u);  // the start, the scan and two of the global stage
+    ASSERT_GT(cut.candidates.size(), 3u);  // the start, the scan, the samples and a refinement
     EXPECT_EQ(cut.best_after.size(), cut.candidates.size());
     EXPECT_LT(cut.best, cut.candidates.size());
     // Given up on the start, there is nothing.
@@ -294,11 +311,12 @@ TEST(TuneSearch, AnEvaluatorsFaultComesOutAsItself)
     FakeLandscape land;
     int calls = 0;
     const EvaluateBatch failing = [&](const ProcessState& b,
-                                      const std::vector<std::vector<FieldSetting>>& points) {
-        if (++calls == 4) {  // inside the global stage, where NLopt calls back
+                                      const std::vector<std::vector<FieldSetting>>& points,
+                                      const MetricOptions& m) {
+        if (++calls == 4) {  // inside the refinement
             throw std::runtime_error("evaluator gave up");
         }
-        return land.evaluator()(b, points);
+        return land.evaluator()(b, points, m);
     };
     try {
         (void)tune_gains(*base, design, options_with(60), failing);
@@ -307,10 +325,10 @@ TEST(TuneSearch, AnEvaluatorsFaultComesOutAsItself)
         EXPECT_STREQ(e.what(), "evaluator gave up");
     }
 
-    const EvaluateBatch short_of_results = [](const ProcessState&,
-                                              const std::vector<std::vector<FieldSetting>>&) {
-        return std::vector<Metrics>{};  // and no stop request
-    };
+    const EvaluateBatch short_of_results =
+        [](const ProcessState&, const std::vector<std::vector<FieldSetting>>&, const MetricOptions&) {
+            return std::vector<Metrics>{};  // and no stop request
+        };
     EXPECT_THROW((void)tune_gains(*base, design, options_with(60), short_of_results), std::logic_error);
 }
 
