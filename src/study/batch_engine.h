@@ -66,6 +66,11 @@ private:
 // Workers by default: every processor this process may run on (the affinity mask included).
 unsigned available_workers();
 
+// The most computations a study hands to the engine at once (a map's chunk of points, a
+// search's chunk of settings times plants): their settings and metrics (about 300 bytes
+// each) stay a few tens of MB, and what is done is consumed before the next chunk is made.
+inline constexpr size_t Chunk_Points = 65536;
+
 // The most workers a study asks for (--jobs): each holds a whole computation's state
 // (about 170 KB), so this many stay well within a machine's memory.
 inline constexpr unsigned Max_Workers = 1024;

@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,31 @@ std::string read_text(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Processor seconds the process `pid` has used so far.
+double cpu_seconds(pid_t pid)
+{
+    const std::string text = read_text("/proc/" + std::to_string(pid) + "/stat");
+    const size_t after_name = text.rfind(')');
+    if (after_name == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(after_name + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) {  // utime, stime
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // Runs diameter_study in `folder` from a process of its own, which waits for it and reads
 // its peak resident size from getrusage(RUSAGE_CHILDREN): only this one program is counted,
-// not the test's other children.
-Measured run_measured(const std::vector<std::string>& arguments, const std::string& folder)
+// not the test's other children. With `signal`, that is sent once the program has used
+// `cpu` seconds of processor time.
+Measured run_measured(const std::vector<std::string>& arguments, const std::string& folder, int signal = 0,
+                      double cpu = 0)
 {
     std::vector<std::string> words = {STUDY_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -66,6 +89,15 @@ Measured run_measured(const std::vector<std::string>& arguments, const std::stri
         }
         int status = 0;
         long result[2] = {-1, 0};
+        if (signal != 0) {
+            while (program > 0 && waitpid(program, &status, WNOHANG) == 0) {
+                if (cpu_seconds(program) >= cpu) {
+                    kill(program, signal);
+                    break;
+                }
+                usleep(20000);
+            }
+        }
         if (program > 0 && waitpid(program, &status, 0) == program) {
             rusage usage{};
             getrusage(RUSAGE_CHILDREN, &usage);
@@ -116,9 +148,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    Measured study(const std::vector<std::string>& arguments) const
+    Measured study(const std::vector<std::string>& arguments, int signal = 0, double cpu = 0) const
     {
-        return run_measured(arguments, folder_);
+        return run_measured(arguments, folder_, signal, cpu);
     }
     std::string read(const std::string& name) const { return read_text(folder_ + "/" + name); }
 
@@ -146,10 +178,15 @@ TEST_F(BoundedRequests, WorkersAreCreatedOnlyForTheComputationsThereAre)
     EXPECT_LT(most.peak_kb - one.peak_kb, Worker_Slack_Kb)
         << "peak " << most.peak_kb << " KB with --jobs 1024 against " << one.peak_kb << " KB with 1";
 
-    // robust's nominal plant alone is one computation too.
+    // robust's nominal plant alone is one computation too, and a search on it hands over a
+    // few settings at a time.
     const Measured robust = study({"robust", "--jobs", "1024", "--csv", "plants.csv"});
     ASSERT_EQ(robust.exit_code, 0) << robust.err;
     EXPECT_LT(robust.peak_kb - one.peak_kb, Worker_Slack_Kb) << "peak " << robust.peak_kb << " KB";
+    const Measured tune =
+        study({"tune", "--free", "D_Factor", "--budget", "8", "--jobs", "1024", "--ini-out", "tuned.ini"});
+    ASSERT_EQ(tune.exit_code, 0) << tune.err;
+    EXPECT_LT(tune.peak_kb - one.peak_kb, Worker_Slack_Kb) << "peak " << tune.peak_kb << " KB";
 }
 
 TEST_F(BoundedRequests, RequestsBeyondTheirMaximaAreRefusedBeforeAnythingIsComputed)
@@ -215,6 +252,22 @@ TEST_F(BoundedRequests, TheLargestMapKeepsOnlyWhatItComputes)
     EXPECT_NE(csv.find("\n7,0.900900900901,"), std::string::npos);
     EXPECT_LT(largest.peak_kb - small.peak_kb, 24 * 1024)
         << "peak " << largest.peak_kb << " KB for the largest grid against " << small.peak_kb << " KB";
+}
+
+TEST_F(BoundedRequests, TheLargestSearchStopsOnCtrlCWithWhatItFound)
+{
+    const Measured small = study({"tune", "--free", "D_Factor", "--budget", "8", "--jobs", "2"});
+    ASSERT_EQ(small.exit_code, 0) << small.err;
+    // Stopped among the thousands of settings of its samples.
+    const Measured largest =
+        study({"tune", "--free", "D_Factor", "--budget", "100000", "--jobs", "2", "--ini-out", "tuned.ini"},
+              SIGINT, 1.0);
+    EXPECT_EQ(largest.exit_code, 130) << largest.err;
+    EXPECT_EQ(largest.out.rfind("# incomplete: ", 0), 0u) << largest.out.substr(0, 200);
+    EXPECT_NE(largest.out.find("Ctrl-C stopped the search"), std::string::npos) << largest.out;
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/tuned.ini"));
+    EXPECT_LT(largest.peak_kb - small.peak_kb, Worker_Slack_Kb)
+        << "peak " << largest.peak_kb << " KB with the largest budget against " << small.peak_kb << " KB";
 }
 
 }  // namespace

@@ -51,7 +51,6 @@ int map_command(const MapOptions& o)
     // Computed in chunks, each consumed before the next: the metrics of a chunk are all that
     // is held beside its CSV rows, so memory stays small and a stop finds nothing large to
     // build or free. The rows stay one text per chunk, written without joining them.
-    constexpr size_t Chunk_Points = 65536;
     std::vector<std::string> rows;
     std::vector<double> picture_values(o.plot.empty() ? 0 : grid.point_count(), NAN);
     std::vector<char> picture_outside(picture_values.size(), 0);
