@@ -21,6 +21,10 @@
 // cores idle, and on whole-number gains a step function gives them nothing to follow; the
 // batched pattern search does both jobs.
 //
+// A batch goes to the evaluator in chunks of whole settings of about Chunk_Points
+// computations (batch_engine.h), so that a large design is never held whole for a batch and
+// the stop request and the time limit are seen between chunks.
+//
 // Determinism: every batch is fixed by the results before it, and the evaluator returns its
 // results in the order asked, so what the search sees does not depend on how many threads
 // compute them, nor on their speed. A time limit or a stop request that cuts the search
