@@ -70,7 +70,7 @@ SetIndexRun run_set_index(ProcessState& ps, const ComputationInputs& in, int k)
     return {noise_amplitude(ps.data_Point_Kz_out), 2047};
 }
 
-void time_response_and_finish(ProcessState& ps, const ComputationInputs& in)
+void time_response_and_finish(ProcessState& ps, const ComputationInputs& in, double* codes)
 {
     ps.sumError = in.s0;
     ps.pid_out_msk = in.p0;
@@ -87,6 +87,9 @@ void time_response_and_finish(ProcessState& ps, const ComputationInputs& in)
 
     uint32_t saturated = 0;  // passed to the controller, never looked at here
     for (int s = 1; s < Array_Size; ++s) {
+        if (codes != nullptr) {
+            codes[s] = applied_code(ps.temp_1_pid);  // what the step below applies
+        }
         ps.data_Point_Kz_out[s] = closed_loop_step(ps, in, ps.temp_2_pid, saturated);
     }
 

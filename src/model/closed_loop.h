@@ -65,5 +65,6 @@ struct SetIndexRun {
 };
 SetIndexRun run_set_index(ProcessState& ps, const ComputationInputs& in, int k);
 
-// Stage 6 and 7: the time response at Mark and the end effects of the computation.
-void time_response_and_finish(ProcessState& ps, const ComputationInputs& in);
+// Stage 6 and 7: the time response at Mark and the end effects of the computation. With
+// `codes`, also the actuator code applied at each step 1..4095 (element 0 is left alone).
+void time_response_and_finish(ProcessState& ps, const ComputationInputs& in, double* codes = nullptr);
