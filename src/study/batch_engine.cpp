@@ -1,19 +1,10 @@
 #include "study/batch_engine.h"
 
+#include <algorithm>
+
 #include "model/fast_sweep_pool.h"
 
-BatchEngine::BatchEngine(unsigned workers)
-{
-    if (workers == 0) {
-        workers = available_workers();
-    }
-    for (unsigned w = 0; w < workers; ++w) {
-        scratch_.push_back(std::make_unique<ProcessState>());
-    }
-    for (unsigned w = 0; w < workers; ++w) {
-        threads_.emplace_back([this, w] { worker_loop(w); });
-    }
-}
+BatchEngine::BatchEngine(unsigned workers) : limit_(workers == 0 ? available_workers() : workers) {}
 
 BatchEngine::~BatchEngine()
 {
@@ -31,6 +22,13 @@ size_t BatchEngine::run(size_t count, const Task& task, const std::atomic<bool>*
                         const Progress& progress, std::chrono::milliseconds progress_interval)
 {
     std::unique_lock<std::mutex> lock(mutex_);
+    // Workers for the tasks there are, no more: a new one waits for the run about to start.
+    const size_t wanted = std::min<size_t>(limit_, count);
+    while (threads_.size() < wanted) {
+        const auto w = static_cast<unsigned>(threads_.size());
+        scratch_.push_back(std::make_unique<ProcessState>());
+        threads_.emplace_back([this, w, seen = generation_] { worker_loop(w, seen); });
+    }
     task_ = &task;
     stop_ = stop;
     count_ = count;
@@ -55,10 +53,9 @@ size_t BatchEngine::run(size_t count, const Task& task, const std::atomic<bool>*
     return done;
 }
 
-void BatchEngine::worker_loop(unsigned worker)
+void BatchEngine::worker_loop(unsigned worker, unsigned seen)
 {
-    ProcessState& scratch = *scratch_[worker];
-    unsigned seen = 0;
+    ProcessState* scratch = nullptr;
     for (;;) {
         const Task* task = nullptr;
         const std::atomic<bool>* stop = nullptr;
@@ -70,6 +67,7 @@ void BatchEngine::worker_loop(unsigned worker)
                 return;
             }
             seen = generation_;
+            scratch = scratch_[worker].get();  // scratch_ grows under the lock
             task = task_;
             stop = stop_;
             count = count_;
@@ -82,7 +80,7 @@ void BatchEngine::worker_loop(unsigned worker)
             if (i >= count) {
                 break;
             }
-            (*task)(i, scratch);
+            (*task)(i, *scratch);
             done_.fetch_add(1, std::memory_order_relaxed);
         }
         {

@@ -1,8 +1,9 @@
 #pragma once
-// Runs many independent computations on a fixed set of worker threads, created once and
-// kept for the engine's life. Each worker owns one ProcessState (on the heap), so memory is
-// that of one computation per worker whatever the number of tasks. A stop request (a stop
-// signal) is seen before every task: the tasks running then finish, no new one starts.
+// Runs many independent computations on worker threads, each created when a run first has a
+// task for it and kept for the engine's life. Each worker owns one ProcessState (on the
+// heap), so memory is that of one computation per worker whatever the number of tasks, and
+// a run of 3 tasks creates at most 3 workers whatever the number asked for. A stop request
+// (a stop signal) is seen before every task: the tasks running then finish, no new one starts.
 
 #include <atomic>
 #include <chrono>
@@ -25,12 +26,13 @@ public:
     // end, with the number of tasks finished so far.
     using Progress = std::function<void(size_t done, size_t count)>;
 
-    // `workers` threads (0: one per processor this process may run on).
+    // At most `workers` threads (0: one per processor this process may run on).
     explicit BatchEngine(unsigned workers = 0);
     ~BatchEngine();
     BatchEngine(const BatchEngine&) = delete;
     BatchEngine& operator=(const BatchEngine&) = delete;
 
+    // The workers created so far: the most that one run had tasks for, up to the limit.
     unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
 
     // Runs tasks 0 .. count-1 and returns when all are done or, after `stop` became true,
@@ -42,8 +44,9 @@ public:
                std::chrono::milliseconds progress_interval = std::chrono::milliseconds(200));
 
 private:
-    void worker_loop(unsigned worker);
+    void worker_loop(unsigned worker, unsigned seen);
 
+    unsigned limit_;
     std::vector<std::unique_ptr<ProcessState>> scratch_;
     std::vector<std::thread> threads_;
 
@@ -62,3 +65,12 @@ private:
 
 // Workers by default: every processor this process may run on (the affinity mask included).
 unsigned available_workers();
+
+// The most computations a study hands to the engine at once (a map's chunk of points, a
+// search's chunk of settings times plants): their settings and metrics (about 300 bytes
+// each) stay a few tens of MB, and what is done is consumed before the next chunk is made.
+inline constexpr size_t Chunk_Points = 65536;
+
+// The most workers a study asks for (--jobs): each holds a whole computation's state
+// (about 170 KB), so this many stay well within a machine's memory.
+inline constexpr unsigned Max_Workers = 1024;

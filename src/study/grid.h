@@ -44,5 +44,6 @@ struct Shard {
 
 std::variant<Shard, std::string> parse_shard(std::string_view text);
 
-// The largest grid a map accepts: its metrics rows must fit in memory.
-inline constexpr size_t Max_Grid_Points = 10'000'000;
+// The largest grid a map accepts: its CSV rows (about 250 bytes a point) are held until the
+// end, for the header's mark of an interruption, so a whole map stays within a few hundred MB.
+inline constexpr size_t Max_Grid_Points = 1'000'000;

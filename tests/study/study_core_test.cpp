@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "model/parameter_edit.h"
@@ -222,6 +223,38 @@ TEST(StudyBatchEngine, EveryTaskOnceOnItsWorkersAcrossRuns)
             EXPECT_EQ(c.load(), 1);
         }
     }
+}
+
+TEST(StudyBatchEngine, CreatesWorkersOnlyForTheTasksARunHas)
+{
+    // Each task records the state it ran on: distinct states are distinct workers.
+    BatchEngine engine(Max_Workers);
+    EXPECT_EQ(engine.workers(), 0u);
+    auto states_used = [&](size_t count) {
+        std::mutex mutex;
+        std::set<const ProcessState*> states;
+        std::vector<std::atomic<int>> calls(count);
+        EXPECT_EQ(engine.run(count,
+                             [&](size_t i, ProcessState& scratch) {
+                                 calls[i].fetch_add(1);
+                                 const std::lock_guard<std::mutex> lock(mutex);
+                                 states.insert(&scratch);
+                             }),
+                  count);
+        for (const auto& c : calls) {
+            EXPECT_EQ(c.load(), 1);
+        }
+        return states.size();
+    };
+    EXPECT_LE(states_used(3), 3u);
+    EXPECT_EQ(engine.workers(), 3u);
+    EXPECT_EQ(states_used(0), 0u);
+    EXPECT_EQ(engine.workers(), 3u);
+    // A larger run adds workers, which join the ones there are; a smaller one keeps them.
+    EXPECT_LE(states_used(7), 7u);
+    EXPECT_EQ(engine.workers(), 7u);
+    EXPECT_LE(states_used(2), 7u);
+    EXPECT_EQ(engine.workers(), 7u);
 }
 
 TEST(StudyBatchEngine, StopsStartingTasksOnceAsked)

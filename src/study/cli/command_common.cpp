@@ -138,8 +138,13 @@ std::variant<std::vector<Metric>, std::string> parse_metric_list(const std::stri
 
 std::string write_csv_output(const std::string& path, const std::string& csv)
 {
-    const std::string problem =
-        path.empty() ? write_standard_output(csv) : write_output_file(path, QByteArray::fromStdString(csv));
+    const std::string_view whole = csv;
+    return write_csv_output(path, std::span(&whole, 1));
+}
+
+std::string write_csv_output(const std::string& path, std::span<const std::string_view> parts)
+{
+    const std::string problem = path.empty() ? write_standard_output(parts) : write_output_parts(path, parts);
     return problem.empty() ? problem : "--csv: " + problem;
 }
 

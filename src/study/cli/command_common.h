@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/process_state.h"
@@ -52,6 +54,8 @@ std::variant<std::vector<Metric>, std::string> parse_metric_list(const std::stri
 // The CSV of --csv: into the file `path` (whole or not at all), or onto standard output when
 // `path` is empty. "" or the message, which names the option. The one writer of every CSV.
 std::string write_csv_output(const std::string& path, const std::string& csv);
+// The same with the CSV given in parts, written one after another.
+std::string write_csv_output(const std::string& path, std::span<const std::string_view> parts);
 
 // The 17 values of the state as the settings file holds them, on one line.
 std::string settings_line(const ProcessState& ps);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "project_version.h"
+#include "study/batch_engine.h"
 #include "study/cli/command_common.h"
 #include "study/cli/metrics_text.h"
 #include "study/cli/picture_style.h"
@@ -90,13 +91,24 @@ const CLI::Validator Decimal_Digits(
     },
     "");
 
-// A decimal whole number that fits in T.
+// A count with a documented maximum, so that no request can exhaust the machine: a decimal
+// whole number from `minimum` to `maximum`. `what` counts it ("threads"), `example` is a
+// value to show.
 template <typename T>
-bool is_whole_number(const std::string& text)
+CLI::Validator count_check(const std::string& option, const std::string& what, T minimum, T maximum,
+                           const std::string& example)
 {
-    T number = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+    return check([=](const std::string& text) {
+        T number = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (result.ec == std::errc() && result.ptr == text.data() + text.size() && number >= minimum &&
+            number <= maximum) {
+            return std::string();
+        }
+        return option + " " + text + ": expected a whole number of " + what + " from " +
+               std::to_string(minimum) + " to " + std::to_string(maximum) + ", e.g. " + option + " " +
+               example;
+    });
 }
 
 // --- The options that several subcommands share ------------------------------------------
@@ -198,15 +210,15 @@ void json_flag(CLI::App& command, bool& json, const std::string& what)
 void jobs_option(CLI::App& command, unsigned& jobs)
 {
     jobs = 0;
-    command.add_option("--jobs", jobs, "Worker threads; 0: one per processor\n  e.g. --jobs 4")
+    command
+        .add_option("--jobs", jobs,
+                    "Worker threads, at most " + std::to_string(Max_Workers) +
+                        " and never more than there are computations; 0: one per processor\n"
+                        "  e.g. --jobs 4")
         ->type_name("N")
         ->capture_default_str()
         ->transform(Decimal_Digits)
-        ->check(check([](const std::string& text) {
-            return is_whole_number<unsigned>(text)
-                       ? std::string()
-                       : "--jobs " + text + ": expected a whole number of threads, e.g. --jobs 4";
-        }));
+        ->check(count_check("--jobs", "threads", 0U, Max_Workers, "4"));
 }
 
 void metric_option(CLI::App& command, std::string& metric, const std::string& example)
@@ -245,10 +257,11 @@ void design_options(CLI::App& command, DesignArguments& a, const std::string& se
         command
             .add_option("--samples", a.samples,
                         "Design: the nominal plant and N plants drawn uniformly from the margins' box "
-                        "with --seed, instead of the corners\n  e.g. --samples 200")
+                        "with --seed, instead of the corners; N from 1 to " +
+                            std::to_string(Max_Samples) + "\n  e.g. --samples 200")
             ->type_name("N")
             ->transform(Decimal_Digits)
-            ->check(check(samples_problem));
+            ->check(count_check("--samples", "plants", size_t{1}, Max_Samples, "200"));
     corners->excludes(samples);
     a.seed = Default_Design_Seed;
     command
@@ -390,9 +403,10 @@ void add_map(CLI::App& app, StudyOptions& all)
                                        "on every core: CSV of every metric and a picture of one");
     ini_option(*map, o.ini);
     set_option(*map, o.sets);
+    const std::string most = std::to_string(Max_Grid_Points);
     map->add_option("--x", o.x,
-                    "First field and its values from START to STOP, both included\n"
-                    "  e.g. --x P_Factor=0:200:41")
+                    "First field and its COUNT values from START to STOP, both included; COUNT from 2 to " +
+                        most + ", with --y at most " + most + " points in all\n  e.g. --x P_Factor=0:200:41")
         ->type_name("FIELD=START:STOP:COUNT")
         ->required()
         ->check(axis_check("--x"));
@@ -566,15 +580,13 @@ void add_tune(CLI::App& app, StudyOptions& all)
     o.budget = Default_Tune_Budget;
     tune->add_option("--budget", o.budget,
                      "Settings to evaluate at most, each computed at every plant of the design; at "
-                     "least 5 per free gain + 3\n  e.g. --budget 200")
+                     "least 5 per free gain + 3, at most " +
+                         std::to_string(Max_Tune_Budget) + "\n  e.g. --budget 200")
         ->type_name("N")
         ->capture_default_str()
         ->transform(Decimal_Digits)
-        ->check(check([](const std::string& text) {
-            return is_whole_number<size_t>(text)
-                       ? std::string()
-                       : "--budget " + text + ": expected a whole number of settings, e.g. --budget 600";
-        }));
+        // The least budget depends on --free: the search's own check names it.
+        ->check(count_check("--budget", "settings", size_t{0}, Max_Tune_Budget, "600"));
     o.time_limit = 0;
     tune->add_option("--time-limit", o.time_limit,
                      "Stop the search after this many seconds, 0: no limit; with a limit the result "

@@ -59,8 +59,9 @@ int map_command(const MapOptions& o)
         const size_t column_header = csv.rfind('\n', csv.size() - 2) + 1;
         csv.insert(column_header, map_csv_incomplete_line(done_count, point_count));
     }
-    csv += rows;
-    if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
+    // The rows are not joined to the header, so that a large map's text is held once.
+    const std::vector<std::string_view> parts = {csv, rows};
+    if (std::string problem = write_csv_output(o.csv, parts); !problem.empty()) {
         return usage_error(Name, problem);
     }
 

@@ -34,18 +34,6 @@ std::string margin_problem(const std::string& margin)
     return {};
 }
 
-std::string samples_problem(const std::string& text)
-{
-    size_t samples = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), samples);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || samples < 1 ||
-        samples > Max_Samples) {
-        return "--samples " + text + ": expected a whole number of plants from 1 to " +
-               std::to_string(Max_Samples) + ", e.g. --samples 200";
-    }
-    return {};
-}
-
 std::string seed_problem(const std::string& text)
 {
     uint64_t seed = 0;

@@ -1,8 +1,7 @@
 #pragma once
 // The robustness design on the command line, shared by robust and tune: --margin, --corners,
 // --samples and --seed, and the metrics' own choices, --band and --noise-tol, each value
-// checked on its own by the *_problem functions as the command line is parsed; then tune's
-// requirements.
+// checked on its own as the command line is parsed; then tune's requirements.
 
 #include <cstdint>
 #include <optional>
@@ -22,11 +21,11 @@ struct DesignArguments {
     uint64_t seed = 0;
 };
 
-inline constexpr size_t Max_Samples = 100000;
+// The most --samples: the design and every plant's metrics are held whole (a few tens of MB).
+inline constexpr size_t Max_Samples = 100'000;
 
-// One --margin, --samples or --seed value: "" or the message, which names the option.
+// One --margin or --seed value: "" or the message, which names the option.
 std::string margin_problem(const std::string& margin);
-std::string samples_problem(const std::string& samples);
 std::string seed_problem(const std::string& seed);
 
 // What the arguments ask for (each value checked beforehand).

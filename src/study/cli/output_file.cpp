@@ -65,25 +65,30 @@ int connect_to_socket(const std::string& path)
     return fd;
 }
 
-// All of `bytes` into `fd`: 0 or the errno of the failure. A pipe or a socket takes the
-// bytes in parts; a file short of room takes part and names the cause at the next call.
-int write_all(int fd, const QByteArray& bytes)
+// All of `parts` into `fd`, one after another: 0 or the errno of the failure. A pipe or a
+// socket takes the bytes in pieces; a file short of room takes part and names the cause at
+// the next call.
+int write_all(int fd, std::span<const std::string_view> parts)
 {
-    int error = 0;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR) {
-            continue;
+    for (const std::string_view bytes : parts) {
+        size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return n < 0 ? errno : EIO;
+            }
+            written += static_cast<size_t>(n);
         }
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        written += n;
     }
-    return error;
+    return 0;
+}
+
+std::string_view view_of(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 // A name beside `target` that nothing has: ".NAME.PID-COUNT".
@@ -100,7 +105,7 @@ std::string temporary_name(const std::string& target, unsigned attempt)
 // The bytes into a new file beside the target, synced, then renamed over it: the target
 // keeps its old bytes until the new ones are complete. A symbolic link stays; the file it
 // names is replaced, with the permissions it had.
-std::string replace_regular_file(const std::string& path, const QByteArray& bytes)
+std::string replace_regular_file(const std::string& path, std::span<const std::string_view> bytes)
 {
     const QFileInfo info(QString::fromStdString(path));
     const std::string target = info.exists() ? info.canonicalFilePath().toStdString() : path;
@@ -141,7 +146,7 @@ std::string replace_regular_file(const std::string& path, const QByteArray& byte
 
 // A FIFO, a character device or a socket: opened as it is (a FIFO waits for its reader) and
 // written into, never truncated, never read.
-std::string write_into_stream(const std::string& path, const QByteArray& bytes)
+std::string write_into_stream(const std::string& path, std::span<const std::string_view> bytes)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENXIO) {
@@ -222,8 +227,14 @@ bool is_regular_output(const std::string& path)
 
 std::string write_output_file(const std::string& path, const QByteArray& bytes)
 {
+    const std::string_view whole = view_of(bytes);
+    return write_output_parts(path, std::span(&whole, 1));
+}
+
+std::string write_output_parts(const std::string& path, std::span<const std::string_view> bytes)
+{
     if (path == Standard_Output) {
-        return write_standard_output(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return write_standard_output(bytes);
     }
     const FileKind kind = file_kind(QString::fromStdString(path));
     if (std::string refused = refused_kind(path, kind); !refused.empty()) {
@@ -234,15 +245,16 @@ std::string write_output_file(const std::string& path, const QByteArray& bytes)
 
 std::string append_output_file(const std::string& path, const QByteArray& bytes)
 {
+    const std::string_view whole = view_of(bytes);
     if (path == Standard_Output) {
-        return write_standard_output(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return write_standard_output(whole);
     }
     const FileKind kind = file_kind(QString::fromStdString(path));
     if (std::string refused = refused_kind(path, kind); !refused.empty()) {
         return cannot_write(path, refused);
     }
     if (kind == FileKind::Stream) {
-        return write_into_stream(path, bytes);  // nothing there to append to
+        return write_into_stream(path, std::span(&whole, 1));  // nothing there to append to
     }
     const AppendOutcome outcome = append_block(QString::fromStdString(path), bytes);
     switch (outcome.result) {
@@ -258,8 +270,18 @@ std::string append_output_file(const std::string& path, const QByteArray& bytes)
 
 std::string write_standard_output(std::string_view text)
 {
+    return write_standard_output(std::span(&text, 1));
+}
+
+std::string write_standard_output(std::span<const std::string_view> parts)
+{
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    for (const std::string_view text : parts) {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+            return "cannot write standard output: " + cause_of(errno);
+        }
+    }
+    if (std::fflush(stdout) != 0) {
         return "cannot write standard output: " + cause_of(errno);
     }
     return {};

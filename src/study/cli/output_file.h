@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ bool is_regular_output(const std::string& path);
 // Writes `bytes` to `path` as the kind of target asks. Returns "" or
 // "cannot write 'PATH': CAUSE"; a regular file that was there then keeps its old bytes.
 std::string write_output_file(const std::string& path, const QByteArray& bytes);
+// The same with the bytes given in parts, written one after another (a large output is never
+// joined into one copy).
+std::string write_output_parts(const std::string& path, std::span<const std::string_view> bytes);
 
 // Appends `bytes` as one block, by the rule the window's "File" button follows (created
 // when missing, cut back on a failure, never mixed with a block another writer appends).
@@ -34,3 +38,4 @@ std::string append_output_file(const std::string& path, const QByteArray& bytes)
 
 // Writes `text` on standard output and flushes it: "" or "cannot write standard output: CAUSE".
 std::string write_standard_output(std::string_view text);
+std::string write_standard_output(std::span<const std::string_view> parts);

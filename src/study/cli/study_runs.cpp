@@ -23,8 +23,7 @@ std::variant<Grid, std::string> map_grid(const std::string& x, const std::string
         return "--y " + y + ": the same field as --x; map two different fields";
     }
     if (grid.axes.size() == 2 && grid.axes[0].values.size() > Max_Grid_Points / grid.axes[1].values.size()) {
-        return "--x, --y: more than " + std::to_string(Max_Grid_Points) +
-               " points; use fewer points or shards";
+        return "--x, --y: more than " + std::to_string(Max_Grid_Points) + " points; use fewer points";
     }
     return grid;
 }
@@ -32,7 +31,6 @@ std::variant<Grid, std::string> map_grid(const std::string& x, const std::string
 MapRun run_map(const ProcessState& base, const Grid& grid, const Shard& shard, unsigned jobs,
                const std::function<void(size_t, const Metrics&)>& on_point)
 {
-    constexpr size_t Chunk_Points = 65536;
     const std::vector<size_t> points = shard.indexes(grid.point_count());
     MapRun run;
     run.point_count = points.size();

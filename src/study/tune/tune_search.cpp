@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "model/parameter_edit.h"
+#include "study/batch_engine.h"
 
 namespace {
 
@@ -102,11 +103,11 @@ public:
         for (const Field f : free_) {
             start.push_back(field_value(*base_, f));
         }
-        const std::vector<Metrics> start_metrics = evaluate_settings({start}, TuneStage::Start);
+        evaluate_settings({start}, TuneStage::Start);
         if (result_.candidates.empty()) {
             return std::move(result_);
         }
-        if (auto reason = no_hope_reason(start_metrics, design_)) {
+        if (auto reason = no_hope_reason(start_metrics_, design_)) {
             result_.no_hope = std::move(*reason);
             return std::move(result_);
         }
@@ -158,68 +159,78 @@ private:
     }
 
     // Evaluates those of `settings` not seen before (at most what the budget leaves, the
-    // first ones), all in one batch, and records them. Idle settings are left out, except the
-    // start, which is always evaluated. Returns the batch's metrics.
-    std::vector<Metrics> evaluate_settings(const std::vector<std::vector<double>>& settings, TuneStage stage)
+    // first ones) and records them. Idle settings are left out, except the start, which is
+    // always evaluated. They go to the evaluator in order, in chunks of whole settings of
+    // about Chunk_Points computations, so that a large design or batch is never held whole and
+    // a stop request or the time limit is seen between chunks (the evaluator sees a stop
+    // request within a chunk itself).
+    void evaluate_settings(const std::vector<std::vector<double>>& settings, TuneStage stage)
     {
         std::vector<std::vector<double>> fresh;
+        std::set<std::vector<double>> taken;
         for (const std::vector<double>& s : settings) {
             if (stage != TuneStage::Start && fresh.size() >= remaining()) {
                 break;
             }
             if ((stage == TuneStage::Start || !idle_gains(s)) && !seen_.contains(s) &&
-                std::find(fresh.begin(), fresh.end(), s) == fresh.end()) {
+                taken.insert(s).second) {
                 fresh.push_back(s);
             }
         }
-        if (fresh.empty() || (stage != TuneStage::Start && halted())) {
-            return {};
-        }
         const size_t design_size = design_.points.size();
-        std::vector<std::vector<FieldSetting>> points;
-        points.reserve(fresh.size() * design_size);
-        std::vector<std::vector<FieldSetting>> gains(fresh.size());
-        for (size_t c = 0; c < fresh.size(); ++c) {
-            for (size_t i = 0; i < free_.size(); ++i) {
-                gains[c].push_back({free_[i], fresh[c][i]});
+        const size_t per_chunk = std::max<size_t>(1, Chunk_Points / design_size);
+        for (size_t first = 0; first < fresh.size(); first += per_chunk) {
+            if (stage != TuneStage::Start && halted()) {
+                return;
             }
-            for (const std::vector<FieldSetting>& plant : design_.points) {
-                std::vector<FieldSetting> point = gains[c];
-                point.insert(point.end(), plant.begin(), plant.end());
-                points.push_back(std::move(point));
+            const size_t count = std::min(per_chunk, fresh.size() - first);
+            std::vector<std::vector<FieldSetting>> points;
+            points.reserve(count * design_size);
+            std::vector<std::vector<FieldSetting>> gains(count);
+            for (size_t c = 0; c < count; ++c) {
+                for (size_t i = 0; i < free_.size(); ++i) {
+                    gains[c].push_back({free_[i], fresh[first + c][i]});
+                }
+                for (const std::vector<FieldSetting>& plant : design_.points) {
+                    std::vector<FieldSetting> point = gains[c];
+                    point.insert(point.end(), plant.begin(), plant.end());
+                    points.push_back(std::move(point));
+                }
+            }
+            std::vector<Metrics> metrics = evaluate_(*base_, points, options_.requirements.metrics);
+            if (metrics.empty() && options_.stop != nullptr && options_.stop->load()) {
+                result_.stopped = true;  // the evaluator gave up on the stop request
+                return;
+            }
+            if (metrics.size() != points.size()) {
+                throw std::logic_error("the evaluator returned " + std::to_string(metrics.size()) +
+                                       " results for " + std::to_string(points.size()) + " points");
+            }
+            for (size_t c = 0; c < count; ++c) {
+                TuneCandidate candidate;
+                candidate.gains = std::move(gains[c]);
+                const auto [P, I] = p_and_i(fresh[first + c]);
+                candidate.score =
+                    score_candidate(std::span<const Metrics>(metrics).subspan(c * design_size, design_size),
+                                    P, I, options_.requirements);
+                candidate.stage = stage;
+                candidate.batch = result_.batches;
+                seen_.emplace(fresh[first + c], result_.candidates.size());
+                result_.candidates.push_back(std::move(candidate));
+                if (result_.candidates.size() == 1 ||
+                    ranks_before(result_.candidates.back().score, result_.candidates[result_.best].score)) {
+                    result_.best = result_.candidates.size() - 1;
+                }
+                result_.best_after.push_back(result_.best);
+            }
+            if (stage == TuneStage::Start) {
+                start_metrics_ = std::move(metrics);
+            }
+            ++result_.batches;
+            if (progress_) {
+                progress_(result_, options_.budget);
             }
         }
-        std::vector<Metrics> metrics = evaluate_(*base_, points, options_.requirements.metrics);
-        if (metrics.empty() && options_.stop != nullptr && options_.stop->load()) {
-            result_.stopped = true;  // the evaluator gave up on the stop request
-            return {};
-        }
-        if (metrics.size() != points.size()) {
-            throw std::logic_error("the evaluator returned " + std::to_string(metrics.size()) +
-                                   " results for " + std::to_string(points.size()) + " points");
-        }
-        for (size_t c = 0; c < fresh.size(); ++c) {
-            TuneCandidate candidate;
-            candidate.gains = std::move(gains[c]);
-            const auto [P, I] = p_and_i(fresh[c]);
-            candidate.score =
-                score_candidate(std::span<const Metrics>(metrics).subspan(c * design_size, design_size), P, I,
-                                options_.requirements);
-            candidate.stage = stage;
-            candidate.batch = result_.batches;
-            seen_.emplace(fresh[c], result_.candidates.size());
-            result_.candidates.push_back(std::move(candidate));
-            if (result_.candidates.size() == 1 ||
-                ranks_before(result_.candidates.back().score, result_.candidates[result_.best].score)) {
-                result_.best = result_.candidates.size() - 1;
-            }
-            result_.best_after.push_back(result_.best);
-        }
-        ++result_.batches;
-        if (progress_) {
-            progress_(result_, options_.budget);
-        }
-        return metrics;
     }
 
     // Every combination of the levels, as many per gain as `count` settings allow.
@@ -471,6 +482,7 @@ private:
     std::vector<double> maxima_;
     double scan_ratio_ = 4;  // between neighbouring log levels of the scan
     std::map<std::vector<double>, size_t> seen_;
+    std::vector<Metrics> start_metrics_;  // the start's, one per plant
     std::set<size_t> started_from_;
     TuneResult result_;
 };

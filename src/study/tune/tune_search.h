@@ -21,6 +21,10 @@
 // cores idle, and on whole-number gains a step function gives them nothing to follow; the
 // batched pattern search does both jobs.
 //
+// A batch goes to the evaluator in chunks of whole settings of about Chunk_Points
+// computations (batch_engine.h), so that a large design is never held whole for a batch and
+// the stop request and the time limit are seen between chunks.
+//
 // Determinism: every batch is fixed by the results before it, and the evaluator returns its
 // results in the order asked, so what the search sees does not depend on how many threads
 // compute them, nor on their speed. A time limit or a stop request that cuts the search
@@ -51,6 +55,8 @@ inline constexpr uint64_t Default_Tune_Seed = 1;
 inline constexpr double Gain_File_Maximum = Gain_Load_Maximum;
 // Settings evaluated by default, see bench/tune_bench.cpp for the time it takes.
 inline constexpr size_t Default_Tune_Budget = 900;
+// The most settings a search evaluates (--budget): its records of them stay a few MB.
+inline constexpr size_t Max_Tune_Budget = 100'000;
 // The settling limits of the front (steps; infinity: none).
 inline constexpr double Front_Settle_Limits[] = {10, 20, 50, 100, std::numeric_limits<double>::infinity()};
 

@@ -11,6 +11,7 @@
 
 #include "design_support.h"
 #include "fake_evaluator.h"
+#include "study/batch_engine.h"
 #include "study/tune/tune_search.h"
 
 namespace {
@@ -271,6 +272,52 @@ TEST(TuneSearch, ATimeLimitOrAStopRequestCutsTheSearchAndSaysSo)
     ctrl_c = false;
     batches = 4;
     EXPECT_TRUE(tuned(*base, design, c, giving_up).candidates.empty());
+}
+
+TEST(TuneSearch, HandsALargeBatchOverInChunksAndSeesAStopBetweenThem)
+{
+    // 5001 plants: 13 settings make a chunk; the scan's (about 60 settings) takes several.
+    auto base = v_actuated_base();
+    const RobustDesign design = design_of(*base, samples({{Field::D_Int_Err, 2}}, 5000, 1));
+    const size_t plants = design.points.size();
+    FakeLandscape land;
+    std::vector<size_t> calls;
+    std::atomic<bool> stop{false};
+    size_t stop_at_call = 0;  // 0: never
+    const EvaluateBatch chunked = [&](const ProcessState& b,
+                                      const std::vector<std::vector<FieldSetting>>& points,
+                                      const MetricOptions& m) {
+        calls.push_back(points.size());
+        if (calls.size() == stop_at_call) {
+            stop = true;  // arrives as the chunk ends: its results still come back
+        }
+        return land.evaluator()(b, points, m);
+    };
+    TuneOptions o = options_with(200);
+    const TuneResult whole = tuned(*base, design, o, chunked);
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], plants);  // the start
+    EXPECT_EQ(calls[1], 13 * plants);
+    EXPECT_EQ(calls[2], 13 * plants);
+    EXPECT_EQ(whole.candidates[27].stage, TuneStage::Scan);
+    for (const size_t points : calls) {
+        EXPECT_LE(points, Chunk_Points);
+        EXPECT_EQ(points % plants, 0u) << "whole settings";
+    }
+    EXPECT_EQ(whole.batches, calls.size());
+    EXPECT_EQ(whole.candidates[14].batch, 2u);
+
+    calls.clear();
+    stop_at_call = 2;
+    o.stop = &stop;
+    const TuneResult cut = tuned(*base, design, o, chunked);
+    EXPECT_TRUE(cut.stopped);
+    EXPECT_EQ(calls.size(), 2u) << "no chunk after the stop";
+    ASSERT_EQ(cut.candidates.size(), 14u);  // the start and the first chunk of the scan
+    for (size_t i = 0; i < cut.candidates.size(); ++i) {
+        EXPECT_EQ(cut.candidates[i].gains[0].value, whole.candidates[i].gains[0].value);
+        EXPECT_EQ(cut.candidates[i].gains[1].value, whole.candidates[i].gains[1].value);
+    }
 }
 
 TEST(TuneSearch, SwitchesTheControllerOnForTheSearchAndTheResult)
