@@ -613,6 +613,7 @@ void add_tune(CLI::App& app, StudyOptions& all)
                 "the search's course and the time responses before and after, with D_Ext, the band and the "
                 "offset tolerance",
                 "tune.png");
+    whole_response_flag(*tune, o.whole_response);
     size_option(*tune, o.size, "1200x900");
     jobs_option(*tune, o.jobs);
     tune->footer(Tune_Footer);

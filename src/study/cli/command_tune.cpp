@@ -268,6 +268,7 @@ int tune_command(const TuneCommandOptions& o)
         picture.start_score = report.start.design;
         picture.tuned_score = report.tuned.design;
         picture.requirements = req;
+        picture.whole_response = o.whole_response;
         ensure_picture_application();
         if (std::string problem = save_tune_picture(picture, o.plot, size); !problem.empty()) {
             return usage_error(Name, "--plot: " + problem);

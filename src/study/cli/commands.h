@@ -86,6 +86,7 @@ struct TuneCommandOptions {
     bool json = false;
     std::string csv;
     std::string plot;
+    bool whole_response = false;
     std::string size;
     unsigned jobs = 0;
 };

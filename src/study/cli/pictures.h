@@ -85,6 +85,7 @@ struct TunePicture {
     CandidateScore start_score;  // each over the design, as reported
     CandidateScore tuned_score;
     TuneRequirements requirements;
+    bool whole_response = false;  // the time axis over all 4095 steps
 };
 // Above, the search's course: each setting's worst-case stable width in the order evaluated
 // and the best so far; below, the time responses of the start and of the tuned gains over

@@ -85,13 +85,14 @@ void draw_course(QCustomPlot& plot, QCPAxisRect* rect, const TuneResult& result)
 
 // The steps to show: the pictures' rule (shown_steps in picture_style.h) over the settling of
 // the curves drawn.
-double steps_shown(const std::vector<const ProcessState*>& states, const MetricOptions& options)
+double steps_shown(const std::vector<const ProcessState*>& states, const MetricOptions& options,
+                   bool whole_response)
 {
     std::vector<double> settling;
     for (const ProcessState* ps : states) {
         settling.push_back(compute_metrics(*ps, options)[Metric::settling_step]);
     }
-    return shown_steps(settling, false);
+    return shown_steps(settling, whole_response);
 }
 
 // A horizontal line across the steps shown, in the legend as `name` (or not, when empty).
@@ -120,7 +121,8 @@ void draw_responses(QCustomPlot& plot, QCPAxisRect* rect, const TunePicture& pic
     const double tolerance = std::isnan(req.offset_tolerance)
                                  ? compute_metrics(nominal, req.metrics)[Metric::code_step_at_mark]
                                  : req.offset_tolerance;
-    const double steps = steps_shown({picture.start.state, picture.tuned.state}, req.metrics);
+    const double steps =
+        steps_shown({picture.start.state, picture.tuned.state}, req.metrics, picture.whole_response);
 
     const int first = plot.graphCount();
     // The band as a strip between its two edges.
