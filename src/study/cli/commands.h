@@ -18,6 +18,7 @@ struct RunOptions {
     std::string ini_out;
     std::string plot;
     std::string size;
+    std::string response;  // the time response as a response file (the fit's record format)
 };
 int run_command(const RunOptions& options);
 
@@ -86,6 +87,25 @@ struct TuneCommandOptions {
 };
 int tune_command(const TuneCommandOptions& options);
 
+// (FitOptions is the fit's own.)
+struct FitCommandOptions {
+    std::string ini;
+    std::vector<std::string> sets;
+    std::vector<std::string> records;  // response files or the window's export files
+    std::vector<size_t> blocks;        // per export file among the records, in order
+    std::vector<std::string> free;     // deviation names
+    std::vector<std::string> hold;     // deviation names, or "none"; empty: the default
+    bool no_codes = false;
+    size_t budget = 0;
+    double time_limit = 0;
+    std::string ini_out;
+    bool json = false;
+    std::string plot;
+    std::string size;
+    unsigned jobs = 0;
+};
+int fit_command(const FitCommandOptions& options);
+
 // The options of every subcommand, filled in by the parse; the subcommand that ran leaves its
 // exit status.
 struct StudyOptions {
@@ -95,6 +115,7 @@ struct StudyOptions {
     MergeOptions merge;
     RobustOptions robust;
     TuneCommandOptions tune;
+    FitCommandOptions fit;
     int exit_status = 0;
 };
 
