@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "study/cli/json_text.h"
 #include "study/cli/metrics_text.h"
@@ -26,6 +27,12 @@ std::string figure(double value)
 }
 
 std::string name_of(Field field) { return field_info(field).name; }
+
+// A stopped fit leaves some of its figures out: those are unknown.
+double at_or_nan(const std::vector<double>& values, size_t i)
+{
+    return i < values.size() ? values[i] : std::numeric_limits<double>::quiet_NaN();
+}
 
 size_t index_in(const std::vector<Field>& fields, Field field)
 {
@@ -160,9 +167,10 @@ std::string fit_table(const FitReport& r)
                           : index_in(f.analysed, field) != None        ? "held"
                                                                        : "not free");
         } else {
-            row.push_back(figure(f.sigma[a]));
-            row.push_back(figure(f.conditional_sigma[a]));
-            row.push_back(std::isfinite(f.margins[a]) ? readable_value(f.margins[a], false) : "-");
+            row.push_back(figure(at_or_nan(f.sigma, a)));
+            row.push_back(figure(at_or_nan(f.conditional_sigma, a)));
+            const double margin = at_or_nan(f.margins, a);
+            row.push_back(std::isfinite(margin) ? readable_value(margin, false) : "-");
         }
         rows.push_back(row);
     }
@@ -178,12 +186,17 @@ std::string fit_table(const FitReport& r)
     for (size_t a = 0; a < f.fitted.size(); ++a) {
         for (size_t b = a + 1; b < f.fitted.size(); ++b) {
             text += "correlation " + name_of(f.fitted[a]) + " / " + name_of(f.fitted[b]) + ": " +
-                    figure(f.correlation[a][b]) + "\n";
+                    figure(a < f.correlation.size() ? at_or_nan(f.correlation[a], b) : NAN) + "\n";
         }
     }
     const std::string apart = not_separated_text(f);
-    text +=
-        "not determined separately by these records: " + (apart.empty() ? std::string("none") : apart) + "\n";
+    // A stopped fit may end before the profiles that say it.
+    const bool analysed = f.conditional_sigma.size() == f.fitted.size() && !f.profiles.empty();
+    text += "not determined separately by these records: " +
+            (!analysed       ? std::string("not known (the search stopped before the profiles)")
+             : apart.empty() ? std::string("none")
+                             : apart) +
+            "\n";
     text += "residuals: rms " + figure(f.residual_rms) +
             " mm (the gauge's noise, estimated: " + figure(f.noise_sigma) + " mm); largest " +
             figure(f.largest_residual) + " mm at step " + std::to_string(f.largest_step) +
@@ -252,12 +265,13 @@ std::string fit_json(const FitReport& r)
         const bool fitted = a != None;
         deviations.emplace_back(
             name_of(field),
-            json_object({{"settings", json_number(f.start[d])},
-                         {"fitted", json_number(f.deviations[d])},
-                         {"held", fitted ? "false" : "true"},
-                         {"sigma", fitted ? json_number(f.sigma[a]) : "null"},
-                         {"conditional_sigma", fitted ? json_number(f.conditional_sigma[a]) : "null"},
-                         {"margin", fitted ? json_number(f.margins[a]) : "null"}}));
+            json_object(
+                {{"settings", json_number(f.start[d])},
+                 {"fitted", json_number(f.deviations[d])},
+                 {"held", fitted ? "false" : "true"},
+                 {"sigma", fitted ? json_number(at_or_nan(f.sigma, a)) : "null"},
+                 {"conditional_sigma", fitted ? json_number(at_or_nan(f.conditional_sigma, a)) : "null"},
+                 {"margin", fitted ? json_number(at_or_nan(f.margins, a)) : "null"}}));
     }
     std::vector<std::string> matrix;
     for (const std::vector<double>& line : f.correlation) {
