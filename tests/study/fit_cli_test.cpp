@@ -53,7 +53,8 @@ std::vector<Row> response_rows(const QByteArray& file)
             continue;
         }
         const QList<QByteArray> cells = line.split(',');
-        rows.push_back({cells[0].toInt(), cells.size() > 2 ? cells[1] : QByteArray(), cells.back().toDouble()});
+        rows.push_back(
+            {cells[0].toInt(), cells.size() > 2 ? cells[1] : QByteArray(), cells.back().toDouble()});
     }
     return rows;
 }
@@ -263,6 +264,65 @@ TEST_F(StudyProgram, FitRefusesABadRecordWithItsLine)
         EXPECT_TRUE(fit.err.startsWith("diameter_study fit: ")) << fit.err.toStdString();
         EXPECT_TRUE(fit.out.isEmpty());
     }
+}
+
+// The 17 lines of a settings file with the deviations of `plant` put in.
+QByteArray with_deviations(const QByteArray& settings, const QByteArray& plant)
+{
+    QList<QByteArray> lines = settings.split('\n');
+    const QList<QByteArray> source = plant.split('\n');
+    for (const int line : {5, 6, 7}) {
+        lines[line] = source[line];
+    }
+    return lines.join('\n');
+}
+
+QJsonObject tuned_side(const QByteArray& tune_json, const char* side)
+{
+    return QJsonDocument::fromJson(tune_json).object()[side].toObject();
+}
+
+TEST_F(StudyProgram, GainsTunedOnTheFittedPlantHoldOnTheTruePlant)
+{
+    // What the fit is for: tune on the fitted plant with the margins it proposes, and the gains
+    // meet the requirements on the true plant and reach (nearly) the width that tuning on the
+    // true plant itself reaches. The V-actuated set, a record with codes, Kp and Ki free and a
+    // reduced budget, to keep it to seconds.
+    write("true.ini", V_Set);
+    write("line.ini", unknown_plant(V_Set));
+    ASSERT_EQ(study({"run", "--ini", "true.ini", "--response", "true.csv"}).exit_code, 0);
+    write("rec.csv", gauge_file(response_rows(read("true.csv")), 0, 0, true));
+    const StudyRun fit =
+        study({"fit", "--ini", "line.ini", "--record", "rec.csv", "--ini-out", "fitted.ini", "--json"});
+    ASSERT_EQ(fit.exit_code, 0) << fit.err.toStdString();
+    const QString proposal =
+        QJsonDocument::fromJson(fit.out).object()["proposal"].toObject()["tune"].toString();
+    ASSERT_TRUE(proposal.startsWith("diameter_study tune --ini fitted.ini --margin "))
+        << proposal.toStdString();
+    QStringList arguments = proposal.split(' ').mid(1);  // as the user would copy it
+    arguments << "--free"
+              << "P_Factor,I_Factor"
+              << "--budget"
+              << "150"
+              << "--json";
+    const StudyRun on_fitted = study(arguments);
+    ASSERT_EQ(on_fitted.exit_code, 0) << on_fitted.err.toStdString();
+    ASSERT_TRUE(QFile::exists(path("tuned.ini")));
+
+    // The tuned gains on the true plant, scored by the tuning's own rule (its start).
+    write("true-tuned.ini", with_deviations(read("tuned.ini"), V_Set));
+    const StudyRun check =
+        study({"tune", "--ini", "true-tuned.ini", "--free", "P_Factor", "--budget", "8", "--json"});
+    ASSERT_NE(check.exit_code, 2) << check.err.toStdString();
+    const QJsonObject on_truth = tuned_side(check.out, "start");
+    EXPECT_EQ(on_truth["gains"].toObject(), tuned_side(on_fitted.out, "tuned")["gains"].toObject());
+    EXPECT_TRUE(on_truth["acceptable"].toBool()) << on_truth["misses"].toString().toStdString();
+
+    const StudyRun on_true =
+        study({"tune", "--ini", "true.ini", "--free", "P_Factor,I_Factor", "--budget", "150", "--json"});
+    ASSERT_EQ(on_true.exit_code, 0) << on_true.err.toStdString();
+    const double best = tuned_side(on_true.out, "tuned")["worst_stable_width"].toDouble();
+    EXPECT_GE(on_truth["worst_stable_width"].toDouble(), 0.99 * best);
 }
 
 double cpu_seconds(qint64 pid)
