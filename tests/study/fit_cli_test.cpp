@@ -351,24 +351,33 @@ TEST_F(StudyProgram, FitStoppedBySigtermPrintsTheBestSoFarMarkedIncomplete)
     ASSERT_EQ(study({"run", "--ini", "true.ini", "--response", "true.csv"}).exit_code, 0);
     write("rec.csv", gauge_file(response_rows(read("true.csv")), 0, 0, false));
     // One worker and a large budget: many seconds of work, stopped after a little.
-    QProcess process;
-    process.setWorkingDirectory(folder());
-    process.start(QStringLiteral(STUDY_BINARY), {"fit", "--ini", "line.ini", "--record", "rec.csv", "--jobs",
-                                                 "1", "--budget", "100000", "--ini-out", "fitted.ini"});
-    ASSERT_TRUE(process.waitForStarted());
-    while (process.state() == QProcess::Running && cpu_seconds(process.processId()) < 0.5) {
-        QThread::msleep(20);
-    }
-    ASSERT_EQ(process.state(), QProcess::Running) << "the fit ended before the signal";
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(10 * 60 * 1000));
-    EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
-    const QByteArray out = process.readAllStandardOutput();
+    const auto stopped = [&](const QStringList& more) {
+        QProcess process;
+        process.setWorkingDirectory(folder());
+        process.start(QStringLiteral(STUDY_BINARY),
+                      QStringList{"fit", "--ini", "line.ini", "--record", "rec.csv", "--jobs", "1",
+                                  "--budget", "100000"} +
+                          more);
+        EXPECT_TRUE(process.waitForStarted());
+        while (process.state() == QProcess::Running && cpu_seconds(process.processId()) < 0.5) {
+            QThread::msleep(20);
+        }
+        EXPECT_EQ(process.state(), QProcess::Running) << "the fit ended before the signal";
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        EXPECT_TRUE(process.waitForFinished(10 * 60 * 1000));
+        EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
+        return process.readAllStandardOutput();
+    };
+    const QByteArray out = stopped({"--ini-out", "fitted.ini"});
     EXPECT_TRUE(out.startsWith("# incomplete: stopped after ")) << out.left(300).toStdString();
     EXPECT_TRUE(out.contains("(interrupted by SIGTERM)"));
     EXPECT_TRUE(out.contains("SIGTERM stopped the search"));
     EXPECT_TRUE(out.contains("not determined separately by these records: not known"));
     EXPECT_TRUE(QFile::exists(path("fitted.ini")));
+    // JSON has no comments: there the mark is a member of its own.
+    const QJsonObject json = QJsonDocument::fromJson(stopped({"--json"})).object();
+    EXPECT_TRUE(json["incomplete"].toString().endsWith("(interrupted by SIGTERM)"));
+    EXPECT_TRUE(json["search"].toObject()["stopped"].toBool());
 }
 
 }  // namespace

@@ -133,6 +133,13 @@ std::string seconds_text(double seconds)
     return std::string(text, written.ptr);
 }
 
+std::string three_digits(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3);
+    return std::string(text, written.ptr);
+}
+
 Metrics computed_as_run(const ProcessState& settings)
 {
     auto ps = std::make_unique<ProcessState>(settings);
@@ -246,7 +253,7 @@ int fit_command(const FitCommandOptions& o)
     if (result.stopped && signalled) {
         const std::string incomplete = "stopped after " + std::to_string(result.evaluations) +
                                        " candidates (interrupted by " + interrupting_signal_name() + ")";
-        text.insert(o.json ? 1 : 0, o.json ? "\"incomplete\": \"" + incomplete + "\",\n "
+        text.insert(o.json ? 3 : 0, o.json ? "\"incomplete\": \"" + incomplete + "\",\n "
                                            : "# incomplete: " + incomplete + "\n");
     }
     if (std::string problem = write_standard_output(text); !problem.empty()) {
@@ -268,9 +275,10 @@ int fit_command(const FitCommandOptions& o)
     if (!o.plot.empty()) {
         FitPicture picture;
         picture.title = "Fit of " + o.ini + ": " + deviations_text(result);
-        picture.figures = "residuals rms " + readable_value(result.residual_rms, false) + " mm, largest " +
-                          readable_value(result.largest_residual, false) + " mm at step " +
-                          std::to_string(result.largest_step);
+        picture.figures = "residuals rms " + three_digits(result.residual_rms) + " mm, largest " +
+                          three_digits(result.largest_residual) + " mm at step " +
+                          std::to_string(result.largest_step) + " (" + std::to_string(records.size()) +
+                          (records.size() == 1 ? " record)" : " records)");
         for (size_t i = 0; i < records.size(); ++i) {
             auto taken = std::make_unique<ProcessState>(*base);
             apply_field_settings(*taken, records[i].settings);
