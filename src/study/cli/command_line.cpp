@@ -598,9 +598,12 @@ constexpr size_t Largest_Fit_Budget = 1000000;
 const char* const Fit_Footer = R"(
 Examples:
   diameter_study run --ini line.ini --response response.csv
-  diameter_study fit --ini line.ini --record response.csv --ini-out fitted.ini --plot fit.png
-  diameter_study fit --ini line.ini --record data/data_150623.txt --block 2 --json
-  diameter_study fit --ini line.ini --record step1.csv --record step2.csv --hold none
+  diameter_study fit --ini line.ini --record response.csv \
+      --ini-out fitted.ini --plot fit.png
+  diameter_study fit --ini line.ini --record data/data_150623.txt \
+      --block 2 --json
+  diameter_study fit --ini line.ini --record step1.csv \
+      --record step2.csv --hold none
 
 Records: a response file (as run --response writes it: "#" comment lines, a header naming the columns step, diameter and optionally code, one row per step from 0 on without gaps; "# set FIELD=VALUE" lines before the header change a field for that record only, e.g. the gains or Marker it was taken at), or the window's export file, told apart by its content (its first line is "#" alone): its column "Out:" is the time response, without codes. The k-th --block gives the block of the k-th export file among the records (1 = the file's first); an export file without one takes its last block; its mode must be that of the settings file. A record that cannot be read is refused with its line number (exit 2).
 The settings file (--ini, after --set) holds the gains, the mode, the operating point and the carried state under which the records were taken, and where each deviation starts.
