@@ -34,7 +34,7 @@ std::vector<std::string> text_lines(std::string_view text)
     return lines;
 }
 
-std::string_view trimmed(std::string_view text)
+std::string_view trimmed_text(std::string_view text)
 {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {

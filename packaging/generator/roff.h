@@ -13,4 +13,4 @@ std::string roff_text(std::string_view text);
 std::vector<std::string> text_lines(std::string_view text);
 
 // `text` without leading and trailing blanks.
-std::string_view trimmed(std::string_view text);
+std::string_view trimmed_text(std::string_view text);

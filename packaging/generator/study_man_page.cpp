@@ -26,7 +26,7 @@ std::string option_help(const CLI::Option& option)
         if (!first) {
             out += ".br\n";
         }
-        out += roff_text(trimmed(line)) + "\n";
+        out += roff_text(trimmed_text(line)) + "\n";
         first = false;
     }
     if (option.get_required()) {
@@ -154,7 +154,7 @@ std::string examples_section(const CLI::App& app)
     std::string out = ".nf\n";
     bool continued = false;
     for (const std::string& line : text_lines(app.get_footer())) {
-        const std::string_view text = trimmed(line);
+        const std::string_view text = trimmed_text(line);
         if (starts_with(text, "diameter_study ") || continued) {
             out += (continued ? "    " : "") + roff_text(text) + "\n";
             continued = !text.empty() && text.back() == '\\';
@@ -183,7 +183,7 @@ std::string study_man_page(const CLI::App& app, std::string_view page_template, 
             for (size_t at; (at = line.find("@VERSION@")) != std::string::npos;) {
                 line.replace(at, 9, version);
             }
-            if (line.find('@') != std::string::npos && starts_with(trimmed(line), "@")) {
+            if (line.find('@') != std::string::npos && starts_with(trimmed_text(line), "@")) {
                 throw std::runtime_error("unknown marker in the manual page's template: " + line);
             }
             out += line + "\n";

@@ -125,7 +125,7 @@ if [ "$study" = study ]; then
     # The completion, as bash-completion loads it for the command.
     completion_cases=(
         "diameter_study ma"                      "map"
-        "diameter_study "                        "run compare map merge robust tune report"
+        "diameter_study "                        "run compare map merge robust tune report fit"
         "diameter_study map --me"                "--metric"
         "diameter_study map --metric noise"      "noise_at_mark"
         "diameter_study run --set P_"            "P_Factor="
@@ -133,6 +133,7 @@ if [ "$study" = study ]; then
         "diameter_study robust --margin "        "D_Int_Err= Speed_Max_Err= Power_Q_Max_Err="
         "diameter_study tune --free P_Factor,D"  "P_Factor,D_Factor"
         "diameter_study tune --time"             "--time-limit"
+        "diameter_study fit --rec"               "--record"
         "diameter_study run --json --pl"         "--plot --plot-window"
         "diameter_study run --ini $work/menu/"   ""
         "diameter_study run --ini $work/termi"   "$work/terminal"

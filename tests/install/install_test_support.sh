@@ -12,7 +12,7 @@ installed_files() {
         echo usr/share/applications/diameter-control.desktop
         echo usr/share/doc/diameter-control/changelog.gz
         echo usr/share/doc/diameter-control/copyright
-        for picture in window map-v robust-v tune-v run-v report-v; do
+        for picture in window map-v robust-v tune-v run-v report-v fit-v; do
             echo "usr/share/doc/diameter-control/$picture.png"
         done
         echo usr/share/doc/diameter-control/user-guide.html

@@ -9,11 +9,16 @@
 #include <charconv>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "persist/settings_writer.h"
 #include "study/cli/base_state.h"
+#include "study/cli/metrics_text.h"
 #include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
+#include "study/field_values.h"
+#include "study/map_csv.h"
 
 int usage_error(const std::string& command, const std::string& message)
 {
@@ -160,4 +165,22 @@ std::string settings_line(const ProcessState& ps)
         text.pop_back();
     }
     return text;
+}
+
+std::string reload_difference(const std::string& path, const ProcessState& expected)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return {};  // a pipe or a device: what went into it cannot be read back
+    }
+    const std::unique_ptr<ProcessState> loaded = load_study_base_state(path);
+    for (const FieldInfo& info : persisted_fields()) {
+        const double want = field_value(expected, info.field);
+        const double got = field_value(*loaded, info.field);
+        if (!same_value(want, got)) {
+            return std::string(info.name) + " loads as " + metric_text(got) + " instead of " +
+                   metric_text(want);
+        }
+    }
+    return {};
 }

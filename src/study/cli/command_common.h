@@ -59,3 +59,7 @@ std::string write_csv_output(const std::string& path, std::span<const std::strin
 
 // The 17 values of the state as the settings file holds them, on one line.
 std::string settings_line(const ProcessState& ps);
+
+// "" when `path` loads back into `expected`'s persisted values, else the first that differs
+// (a FIFO or a device, which cannot be read back, gives "").
+std::string reload_difference(const std::string& path, const ProcessState& expected);

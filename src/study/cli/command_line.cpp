@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 #include "project_version.h"
 #include "study/batch_engine.h"
@@ -18,6 +19,7 @@
 #include "study/cli/pictures.h"
 #include "study/cli/wrapped_text.h"
 #include "study/field_values.h"
+#include "study/fit/response_fit.h"
 #include "study/grid.h"
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
@@ -316,10 +318,13 @@ Examples:
       --margin Power_Q_Max_Err=2
   diameter_study tune --margin D_Int_Err=2 --margin Speed_Max_Err=2 \
       --margin Power_Q_Max_Err=2 --ini-out tuned.ini --plot tune.png
+  diameter_study report --out report.html
+  diameter_study run --response response.csv
+  diameter_study fit --record response.csv --ini-out fitted.ini --plot fit.png
 
 Outputs: FILE is replaced whole once complete; a FIFO or device (/dev/stdout, a pipe) is written into; "-" is standard output for --csv.
 
-Exit status: 0 done, 1 tune found no acceptable setting or none can exist, 2 bad arguments or an output that cannot be written (the message names the file and the cause; nothing is left half-written), 128 + the signal when stopped by Ctrl-C (130), SIGHUP (129) or SIGTERM (143): a map writes the points done, robust the plants done and tune the best gains found so far, each marked incomplete.)";
+Exit status: 0 done, 1 tune found no acceptable setting or none can exist (or fit's time limit ended it before one candidate), 2 bad arguments or an output that cannot be written (the message names the file and the cause; nothing is left half-written), 128 + the signal when stopped by Ctrl-C (130), SIGHUP (129) or SIGTERM (143): a map writes the points done, robust the plants done and tune the best gains found so far, each marked incomplete.)";
 
 const char* version_text()
 {
@@ -349,6 +354,9 @@ void add_run(CLI::App& app, StudyOptions& all)
     picture_option(*run, "--plot-window", o.plot_window, "the window's plot picture, every curve shown",
                    PictureFormats::Png, "window.png");
     whole_response_flag(*run, o.whole_response);
+    output_option(*run, "--response", o.response,
+                  "Write the time response (step, actuator code, diameter in mm at full precision) as a "
+                  "response file, the record format of fit\n  e.g. --response response.csv");
     size_option(*run, o.size, "");
     run->footer("\nWithout --size the figure is " + std::string(Run_Figure_Size) +
                 " and the window's picture " + Window_Picture_Size +
@@ -665,6 +673,124 @@ void add_report(CLI::App& app, StudyOptions& all)
     report->callback([&all] { all.exit_status = report_command(all.report); });
 }
 
+// --- fit ---------------------------------------------------------------------------------
+
+// A plant deviation's name, or "none" where `none_too`.
+CLI::Validator deviation_name_check(const std::string& option, bool none_too)
+{
+    return check([option, none_too](const std::string& name) {
+        if (none_too && name == "none") {
+            return std::string();
+        }
+        const FieldInfo* info = find_field(name);
+        const bool deviation = info != nullptr && std::find(Deviation_Fields.begin(), Deviation_Fields.end(),
+                                                            info->field) != Deviation_Fields.end();
+        return deviation ? std::string()
+                         : option + " " + name + ": expected D_Int_Err, Speed_Max_Err or Power_Q_Max_Err" +
+                               (none_too ? " (or none)" : "");
+    });
+}
+
+// The most candidates --budget may ask for: a fit of that many takes minutes already.
+constexpr size_t Largest_Fit_Budget = 1000000;
+
+const char* const Fit_Footer = R"(
+Examples:
+  diameter_study run --ini line.ini --response response.csv
+  diameter_study fit --ini line.ini --record response.csv \
+      --ini-out fitted.ini --plot fit.png
+  diameter_study fit --ini line.ini --record data/data_150623.txt \
+      --block 2 --json
+  diameter_study fit --ini line.ini --record step1.csv \
+      --record step2.csv --hold none
+
+Records: a response file (as run --response writes it: "#" comment lines, a header naming the columns step, diameter and optionally code, one row per step from 0 on without gaps; "# set FIELD=VALUE" lines before the header change a field for that record only, e.g. the gains or Marker it was taken at), or the window's export file, told apart by its content (its first line is "#" alone): its column "Out:" is the time response, without codes. The k-th --block gives the block of the k-th export file among the records (1 = the file's first); an export file without one takes its last block; its mode must be that of the settings file. A record that cannot be read is refused with its line number (exit 2).
+The settings file (--ini, after --set) holds the gains, the mode, the operating point and the carried state under which the records were taken, and where each deviation starts.
+The search: the free deviations (--free, default all three) less the held ones, on the boxes' one-decimal grid within -25..25, for the least sum of squared differences between the recorded and the simulated diameters (step 1 on), plus the codes' differences where a record has codes (unless --no-codes), each code weighted as the diameter of one code at the operating point. NLopt's DIRECT-L on sub-boxes, then Sbplx and a grid descent, then the profile of the objective along each free deviation; on every core, the same result on any number of them (--jobs) unless --time-limit or Ctrl-C cuts it short.
+--hold: by default Speed_Max_Err, when free: the diameter sees the speed's and the output's deviations only through their ratio, so no record separates them and Power_Q_Max_Err carries the ratio. --hold none fits all free deviations; the report then names the ones not determined separately.
+The report: the fitted deviations with their standard deviations (alone and given the others), the combinations the records determine with their uncertainties, the correlations, the deviations not determined separately, the residuals (their rms estimates the gauge's noise) and the largest with its step, the metrics of the fitted plant beside the settings file's, and the robust and tune command lines with margins of two standard deviations of each fitted deviation.
+Exit status: 0 done; 1 the time limit ended the search before one candidate; 2 bad usage or a bad record; 128 + the signal when stopped by Ctrl-C, SIGTERM or SIGHUP (the best deviations found so far are printed, marked incomplete, and --ini-out and --plot are written).)";
+
+void add_fit(CLI::App& app, StudyOptions& all)
+{
+    FitCommandOptions& o = all.fit;
+    CLI::App* fit = app.add_subcommand(
+        "fit",
+        "Fit the plant deviations (D_Int_Err, Speed_Max_Err, Power_Q_Max_Err) to responses recorded on the "
+        "line, say what the records determine, and write the fitted settings file and the margins for robust "
+        "and tune");
+    ini_option(*fit, o.ini);
+    set_option(*fit, o.sets);
+    fit->add_option("--record", o.records,
+                    "A recorded response: a response file (CSV) or the window's export file; repeatable, "
+                    "the records are fitted together\n  e.g. --record response.csv")
+        ->type_name("FILE")
+        ->required()
+        ->allow_extra_args(false)
+        ->check(check([](const std::string& path) { return input_file_problem("--record", path); }));
+    fit->add_option("--block", o.blocks,
+                    "The block of an export file to fit (1 = the file's first; default its last); the k-th "
+                    "--block goes with the k-th export file\n  e.g. --block 2")
+        ->type_name("N")
+        ->allow_extra_args(false)
+        ->transform(Decimal_Digits)
+        ->check(count_check("--block", "the block", size_t{1}, std::numeric_limits<size_t>::max(), "2"));
+    std::string all_deviations;
+    for (const Field field : Deviation_Fields) {
+        o.free.push_back(field_info(field).name);
+        all_deviations += (all_deviations.empty() ? "" : ",") + o.free.back();
+    }
+    fit->add_option("--free", o.free,
+                    "The deviations the fit may change, comma-separated; the others keep the settings "
+                    "file's values\n  e.g. --free D_Int_Err,Power_Q_Max_Err")
+        ->type_name("FIELDS")
+        ->delimiter(',')
+        ->default_str(all_deviations)
+        ->check(deviation_name_check("--free", false));
+    fit->add_option("--hold", o.hold,
+                    "A free deviation kept at the settings file's value in the search (still profiled); "
+                    "repeatable; none: hold nothing (default: Speed_Max_Err when free)\n"
+                    "  e.g. --hold D_Int_Err")
+        ->type_name("FIELD")
+        ->allow_extra_args(false)
+        ->check(deviation_name_check("--hold", true));
+    fit->add_flag("--no-codes", o.no_codes, "Fit the diameters alone, even where a record has codes");
+    o.budget = Default_Fit_Budget;
+    fit->add_option("--budget", o.budget,
+                    "Candidates of the global and the local stage at most (the profiles take more), from 1 "
+                    "to " +
+                        std::to_string(Largest_Fit_Budget) + "\n  e.g. --budget 2000")
+        ->type_name("N")
+        ->capture_default_str()
+        ->transform(Decimal_Digits)
+        ->check(count_check("--budget", "candidates", size_t{1}, Largest_Fit_Budget, "2000"));
+    o.time_limit = 0;
+    fit->add_option("--time-limit", o.time_limit,
+                    "Stop the search after this many seconds, 0: no limit; with a limit the result depends "
+                    "on the machine's speed\n  e.g. --time-limit 10")
+        ->type_name("SECONDS")
+        ->capture_default_str()
+        ->check(check([](const std::string& text) {
+            double seconds = 0;
+            const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
+            if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+                return "--time-limit " + text + ": expected a number of seconds, e.g. --time-limit 10";
+            }
+            const auto problem = time_limit_problem(seconds);
+            return problem ? "--time-limit " + text + ": " + *problem : std::string();
+        }));
+    output_option(*fit, "--ini-out", o.ini_out,
+                  "Write the settings file with the fitted deviations, every other value as loaded\n"
+                  "  e.g. --ini-out fitted.ini");
+    json_flag(*fit, o.json, "the fit");
+    plot_option(*fit, o.plot, "the recorded and the fitted responses overlaid, the residuals below",
+                "fit.png");
+    size_option(*fit, o.size, "1200x800");
+    jobs_option(*fit, o.jobs);
+    fit->footer(Fit_Footer);
+    fit->callback([&all] { all.exit_status = fit_command(all.fit); });
+}
+
 // The subcommand being parsed when the parse stopped, if any.
 const CLI::App* current_command(const CLI::App& app)
 {
@@ -688,6 +814,7 @@ std::unique_ptr<CLI::App> make_study_command_line(StudyOptions& options)
     add_robust(*app, options);
     add_tune(*app, options);
     add_report(*app, options);
+    add_fit(*app, options);
     return app;
 }
 

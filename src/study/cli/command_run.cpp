@@ -5,10 +5,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "model/search_node_mesh.h"
+#include "model/time_response.h"
 #include "persist/export_text.h"
 #include "persist/local_clock.h"
 #include "persist/settings_writer.h"
@@ -17,14 +20,29 @@
 #include "study/cli/metrics_text.h"
 #include "study/cli/output_file.h"
 #include "study/cli/pictures.h"
+#include "study/fit/response_file.h"
 
 namespace {
 const std::string Name = "run";
+
+// The response file of `base`'s time response: its codes from the time response alone (the same
+// bits as the whole computation's), the settings line those under which it was taken.
+std::string response_text(const ProcessState& base)
+{
+    auto computed = std::make_unique<ProcessState>(base);
+    std::vector<double> codes(Array_Size);
+    compute_time_response(*computed, codes.data());
+    auto taken = std::make_unique<ProcessState>(base);
+    std::copy(computed->data_Point_Kz_out, computed->data_Point_Kz_out + Array_Size,
+              taken->data_Point_Kz_out);
+    return response_file_text("diameter_study run", *taken, codes.data());
 }
+}  // namespace
 
 int run_command(const RunOptions& o)
 {
     std::unique_ptr<ProcessState> ps = prepare_base(Name, o.ini, o.sets);
+    const std::string response = o.response.empty() ? std::string() : response_text(*ps);
     Search_Node_Mesh(*ps);
     const std::vector<LabelledMetrics> result{{o.ini, compute_metrics(*ps)}};
     const std::string text = o.json ? metrics_json(result) : metrics_table(result);
@@ -42,6 +60,12 @@ int run_command(const RunOptions& o)
     if (!o.ini_out.empty()) {
         if (std::string problem = write_output_file(o.ini_out, settings_file_text(*ps)); !problem.empty()) {
             return usage_error(Name, "--ini-out: " + problem);
+        }
+    }
+    if (!o.response.empty()) {
+        if (std::string problem = write_output_file(o.response, QByteArray::fromStdString(response));
+            !problem.empty()) {
+            return usage_error(Name, "--response: " + problem);
         }
     }
     if (!o.plot.empty()) {

@@ -85,25 +85,6 @@ CandidateScore design_score(BatchEngine& engine, const ProcessState& settings, c
     return score_candidate(results.metrics, settings.P_Factor, settings.I_Factor, requirements);
 }
 
-// "" when `path` loads back into `expected`'s persisted values, else the first that differs.
-std::string reload_difference(const std::string& path, const ProcessState& expected)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return {};  // a pipe or a device: what went into it cannot be read back
-    }
-    const std::unique_ptr<ProcessState> loaded = load_study_base_state(path);
-    for (const FieldInfo& info : persisted_fields()) {
-        const double want = field_value(expected, info.field);
-        const double got = field_value(*loaded, info.field);
-        if (!same_value(want, got)) {
-            return std::string(info.name) + " loads as " + metric_text(got) + " instead of " +
-                   metric_text(want);
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 int tune_command(const TuneCommandOptions& o)

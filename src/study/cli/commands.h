@@ -20,6 +20,7 @@ struct RunOptions {
     std::string plot_window;
     bool whole_response = false;
     std::string size;  // "": Run_Figure_Size, Window_Picture_Size
+    std::string response;  // the time response as a response file (the fit's record format)
 };
 inline constexpr const char* Run_Figure_Size = "1200x1000";
 inline constexpr const char* Window_Picture_Size = "1237x542";  // the window's plot
@@ -107,6 +108,24 @@ struct ReportOptions {
     unsigned jobs = 0;
 };
 int report_command(const ReportOptions& options);
+// (FitOptions is the fit's own.)
+struct FitCommandOptions {
+    std::string ini;
+    std::vector<std::string> sets;
+    std::vector<std::string> records;  // response files or the window's export files
+    std::vector<size_t> blocks;        // per export file among the records, in order
+    std::vector<std::string> free;     // deviation names
+    std::vector<std::string> hold;     // deviation names, or "none"; empty: the default
+    bool no_codes = false;
+    size_t budget = 0;
+    double time_limit = 0;
+    std::string ini_out;
+    bool json = false;
+    std::string plot;
+    std::string size;
+    unsigned jobs = 0;
+};
+int fit_command(const FitCommandOptions& options);
 
 // The options of every subcommand, filled in by the parse; the subcommand that ran leaves its
 // exit status.
@@ -118,6 +137,7 @@ struct StudyOptions {
     RobustOptions robust;
     TuneCommandOptions tune;
     ReportOptions report;
+    FitCommandOptions fit;
     int exit_status = 0;
 };
 
