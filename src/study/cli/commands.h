@@ -19,7 +19,7 @@ struct RunOptions {
     std::string plot;
     std::string plot_window;
     bool whole_response = false;
-    std::string size;  // "": Run_Figure_Size, Window_Picture_Size
+    std::string size;      // "": Run_Figure_Size, Window_Picture_Size
     std::string response;  // the time response as a response file (the fit's record format)
 };
 inline constexpr const char* Run_Figure_Size = "1200x1000";
