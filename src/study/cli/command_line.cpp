@@ -223,6 +223,29 @@ void jobs_option(CLI::App& command, unsigned& jobs)
         ->check(count_check("--jobs", "threads", 0U, Max_Workers, "4"));
 }
 
+// A search's time limit in seconds (0: none); `example` is a value to show.
+void time_limit_option(CLI::App& command, double& seconds, const std::string& example)
+{
+    seconds = 0;
+    command
+        .add_option("--time-limit", seconds,
+                    "Stop the search after this many seconds, 0: no limit; with a limit the result depends "
+                    "on the machine's speed\n  e.g. --time-limit " +
+                        example)
+        ->type_name("SECONDS")
+        ->capture_default_str()
+        ->check(check([example](const std::string& text) {
+            double value = 0;
+            const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+                return "--time-limit " + text + ": expected a number of seconds, e.g. --time-limit " +
+                       example;
+            }
+            const auto problem = time_limit_problem(value);
+            return problem ? "--time-limit " + text + ": " + *problem : std::string();
+        }));
+}
+
 void metric_option(CLI::App& command, std::string& metric, const std::string& example)
 {
     metric = metric_info(Metric::stable_width).name;
@@ -595,21 +618,7 @@ void add_tune(CLI::App& app, StudyOptions& all)
         ->transform(Decimal_Digits)
         // The least budget depends on --free: the search's own check names it.
         ->check(count_check("--budget", "settings", size_t{0}, Max_Tune_Budget, "600"));
-    o.time_limit = 0;
-    tune->add_option("--time-limit", o.time_limit,
-                     "Stop the search after this many seconds, 0: no limit; with a limit the result "
-                     "depends on the machine's speed\n  e.g. --time-limit 30")
-        ->type_name("SECONDS")
-        ->capture_default_str()
-        ->check(check([](const std::string& text) {
-            double seconds = 0;
-            const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
-            if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-                return "--time-limit " + text + ": expected a number of seconds, e.g. --time-limit 30";
-            }
-            const auto problem = time_limit_problem(seconds);
-            return problem ? "--time-limit " + text + ": " + *problem : std::string();
-        }));
+    time_limit_option(*tune, o.time_limit, "30");
     output_option(*tune, "--ini-out", o.ini_out,
                   "Write the settings file that loads with the tuned gains and Pid_On set, every "
                   "other value as loaded\n  e.g. --ini-out tuned.ini");
@@ -764,21 +773,7 @@ void add_fit(CLI::App& app, StudyOptions& all)
         ->capture_default_str()
         ->transform(Decimal_Digits)
         ->check(count_check("--budget", "candidates", size_t{1}, Largest_Fit_Budget, "2000"));
-    o.time_limit = 0;
-    fit->add_option("--time-limit", o.time_limit,
-                    "Stop the search after this many seconds, 0: no limit; with a limit the result depends "
-                    "on the machine's speed\n  e.g. --time-limit 10")
-        ->type_name("SECONDS")
-        ->capture_default_str()
-        ->check(check([](const std::string& text) {
-            double seconds = 0;
-            const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
-            if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-                return "--time-limit " + text + ": expected a number of seconds, e.g. --time-limit 10";
-            }
-            const auto problem = time_limit_problem(seconds);
-            return problem ? "--time-limit " + text + ": " + *problem : std::string();
-        }));
+    time_limit_option(*fit, o.time_limit, "10");
     output_option(*fit, "--ini-out", o.ini_out,
                   "Write the settings file with the fitted deviations, every other value as loaded\n"
                   "  e.g. --ini-out fitted.ini");
