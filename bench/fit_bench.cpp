@@ -14,6 +14,12 @@
 #include "support/gauge_record.h"
 #include "support/model_sets.h"
 
+using dc::model::Array_Size;
+using dc::model::compute_time_response;
+using dc::model::Full_Scale;
+using dc::model::Mode_Q;
+using dc::model::ProcessState;
+
 namespace {
 
 double process_cpu_seconds()

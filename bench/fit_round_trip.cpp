@@ -15,6 +15,8 @@
 #include "support/gauge_record.h"
 #include "support/model_sets.h"
 
+using dc::model::Field;
+
 namespace {
 
 double rms_distance(const std::vector<double>& a, const std::vector<double>& b)

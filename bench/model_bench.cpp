@@ -17,6 +17,17 @@
 #include "model/steady_state.h"
 #include "support/model_sets.h"
 
+using dc::model::ComputationInputs;
+using dc::model::fast_sweep_default_threads;
+using dc::model::Full_Scale;
+using dc::model::prepare_closed_loop;
+using dc::model::ProcessState;
+using dc::model::run_set_index;
+using dc::model::Search_Node_Mesh_Fast;
+using dc::model::Search_Node_Mesh_Reference;
+using dc::model::steady_state_characteristics;
+using dc::model::sweep_lanes_target;
+
 namespace {
 
 // Controller steps of one computation: every step the sweep simulates plus the response.

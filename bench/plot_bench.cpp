@@ -13,6 +13,15 @@
 #include "ui/plot/range_scan.h"
 #include "ui/plot/redraw_pass.h"
 
+using dc::model::Array_Size;
+using dc::model::Mouse_Moved;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh;
+using dc::model::Show_Ctrl;
+using dc::model::Show_Err;
+using dc::model::Show_Out;
+using dc::model::Show_Set;
+
 namespace {
 
 // Plot sizes: at the initial client area of 1264 x 681, and in the largest window

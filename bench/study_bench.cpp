@@ -14,6 +14,10 @@
 #include "study/grid.h"
 #include "study/point_study.h"
 
+using dc::model::fast_sweep_default_threads;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh_Fast;
+
 namespace {
 
 Grid benchmark_grid()

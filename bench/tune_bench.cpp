@@ -20,6 +20,10 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::model::Field;
+using dc::model::Mode_Q;
+using dc::model::ProcessState;
+
 namespace {
 
 RobustDesign margins_of_two(const ProcessState& base)

@@ -6,6 +6,11 @@
 #include "study/tune/tune_search.h"
 #include "study_command_line.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::FieldInfo;
+using dc::model::persisted_fields;
+
 namespace {
 
 std::string joined(const std::vector<std::string>& words)

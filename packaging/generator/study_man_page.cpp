@@ -9,6 +9,9 @@
 #include "study/metrics.h"
 #include "study_command_line.h"
 
+using dc::model::FieldInfo;
+using dc::model::persisted_fields;
+
 namespace {
 
 bool starts_with(std::string_view text, std::string_view prefix)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace dc::model {
+
 ComputationInputs prepare_closed_loop(ProcessState& ps)
 {
     if ((ps.Select_Graph & Pid_On) == 0) {
@@ -98,3 +100,5 @@ void time_response_and_finish(ProcessState& ps, const ComputationInputs& in, dou
     ps.i_mouse |= Calc_Done;
     ps.Redraw_Sign = true;
 }
+
+}  // namespace dc::model

@@ -9,6 +9,8 @@
 #include "model/pid_controller.h"
 #include "model/process_state.h"
 
+namespace dc::model {
+
 // Diameter (mm) of the simulated plant for actuator code t and set variable g.
 inline double plant_diameter(bool mode_q, double t, double g, double f1_Speed_Max, double f1_Power_Q_Max,
                              double inner_area)
@@ -68,3 +70,5 @@ SetIndexRun run_set_index(ProcessState& ps, const ComputationInputs& in, int k);
 // Stage 6 and 7: the time response at Mark and the end effects of the computation. With
 // `codes`, also the actuator code applied at each step 1..4095 (element 0 is left alone).
 void time_response_and_finish(ProcessState& ps, const ComputationInputs& in, double* codes = nullptr);
+
+}  // namespace dc::model

@@ -7,6 +7,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::model {
+
 struct ComputationInputs {
     bool mode_q = false;
     bool pid_on = false;
@@ -86,3 +88,5 @@ inline LoopTerms loop_terms(const ComputationInputs& in, double set)
     const double w = (in.Power_Q_Max * Full_Scale) / (set * in.Speed_Max);
     return {set * in.f1_Speed_Max, w * 0.0002442002442002442, std::sqrt(in.Koeff_0 + w)};
 }
+
+}  // namespace dc::model

@@ -5,6 +5,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::model {
+
 // Extruder volume output at full scale in m^3/h, from the mass output Weigth (kg/h) and the
 // melt density (g/cm^3). This is the value the window shows; Power_Q_Max is it per minute.
 inline double full_scale_output_per_hour(double Weigth, double Density) { return Weigth / (Density * 1000); }
@@ -23,3 +25,5 @@ inline uint32_t mark_from_marker(double Marker)
 {
     return code_from_double(round_half_up(Marker * Full_Scale));
 }
+
+}  // namespace dc::model

@@ -10,6 +10,8 @@
 #include "model/stable_range.h"
 #include "model/steady_state.h"
 
+namespace dc::model {
+
 namespace {
 
 // The steady-state stage is shared out in runs of this many indexes.
@@ -179,3 +181,5 @@ bool Search_Node_Mesh_Fast(ProcessState& ps, unsigned threads)
     }
     return true;
 }
+
+}  // namespace dc::model

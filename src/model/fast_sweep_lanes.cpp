@@ -19,7 +19,7 @@
 #include <hwy/highway.h>
 
 HWY_BEFORE_NAMESPACE();
-namespace dc_sweep {
+namespace dc::model::dc_sweep {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -390,10 +390,11 @@ void RunSweepLanes(const SweepJob& job)
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace dc_sweep
+}  // namespace dc::model::dc_sweep
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+namespace dc::model {
 namespace dc_sweep {
 HWY_EXPORT(RunSweepLanes);
 HWY_EXPORT(CompiledTarget);
@@ -404,4 +405,6 @@ int64_t BestTarget() { return HWY_DYNAMIC_DISPATCH(CompiledTarget)(); }
 
 void run_sweep_lanes(const SweepJob& job) { dc_sweep::RunSweepLanesOnBestTarget(job); }
 int64_t sweep_lanes_target() { return dc_sweep::BestTarget(); }
+
+}  // namespace dc::model
 #endif

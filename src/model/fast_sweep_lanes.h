@@ -8,6 +8,8 @@
 
 #include "model/computation_inputs.h"
 
+namespace dc::model {
+
 // One set index ready to run: its base code and its terms of the controller and plant.
 struct SweepLaneSeed {
     int k;
@@ -48,3 +50,5 @@ void run_sweep_lanes(const SweepJob& job);
 
 // The Highway target (HWY_AVX2, HWY_SCALAR, ...) that run_sweep_lanes uses now.
 int64_t sweep_lanes_target();
+
+}  // namespace dc::model

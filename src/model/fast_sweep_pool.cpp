@@ -6,6 +6,8 @@
 
 #if defined(__linux__)
 #include <sched.h>
+
+namespace dc::model {
 #endif
 
 namespace {
@@ -112,3 +114,5 @@ FastSweepPool& fast_sweep_pool()
     thread_local FastSweepPool pool(available_processors() - 1);
     return pool;
 }
+
+}  // namespace dc::model

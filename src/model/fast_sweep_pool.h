@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace dc::model {
+
 class FastSweepPool {
 public:
     explicit FastSweepPool(unsigned helper_count);
@@ -83,3 +85,5 @@ unsigned available_processors();
 // The calling thread's pool, with one helper per available processor beyond the caller's own;
 // created on the thread's first call.
 FastSweepPool& fast_sweep_pool();
+
+}  // namespace dc::model

@@ -2,6 +2,8 @@
 
 #include "model/derived_values.h"
 
+namespace dc::model {
+
 BoxEditEffect apply_box_value(ProcessState& ps, Field field, double value)
 {
     BoxEditEffect effect;
@@ -90,3 +92,5 @@ void finish_load_step(ProcessState& ps)
     ps.Redraw_Sign = false;
     ps.Run_Calc = Compute_Request;
 }
+
+}  // namespace dc::model

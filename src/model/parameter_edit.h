@@ -9,6 +9,8 @@
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
 
+namespace dc::model {
+
 // Run_Calc after a change that asks for a computation: counted down by the timer ticks.
 inline constexpr uint32_t Compute_Request = 3;
 
@@ -52,3 +54,5 @@ void apply_load_step(ProcessState& ps);
 // The end of the load step: Mark follows Marker, the pending redraw is dropped and a
 // computation is requested.
 void finish_load_step(ProcessState& ps);
+
+}  // namespace dc::model

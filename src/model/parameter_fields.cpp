@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace dc::model {
+
 namespace {
 
 using PS = ProcessState;
@@ -126,3 +128,5 @@ double load_clamped_value(const ProcessState& state, Field field)
     }
     return value;
 }
+
+}  // namespace dc::model

@@ -12,6 +12,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::model {
+
 // In the order of the settings file.
 enum class Field : int {
     Select_Graph,
@@ -95,3 +97,5 @@ double field_value(const ProcessState& state, Field field);
 // The field's value as the settings load keeps it: its LoadClamp applied to its value in
 // `state`, measured against the state's D_Ext where the rule says so.
 double load_clamped_value(const ProcessState& state, Field field);
+
+}  // namespace dc::model

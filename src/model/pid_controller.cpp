@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace dc::model {
+
 double pid_Controller(ProcessState& ps, double setPoint, double processValue, uint32_t& Sign)
 {
     if (!controller_acts(ps.Limit_Out)) {
@@ -69,3 +71,5 @@ double pid_Controller(ProcessState& ps, double setPoint, double processValue, ui
     ps.Free_Control = (y * 100) / Full_Scale;
     return y;
 }
+
+}  // namespace dc::model

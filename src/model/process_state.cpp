@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace dc::model {
+
 double round_half_up(double x)
 {
     double n = 0;
@@ -20,3 +22,5 @@ uint32_t code_from_double(double x)
     }
     return static_cast<uint32_t>(x);
 }
+
+}  // namespace dc::model

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace dc::model {
+
 inline constexpr int Full_Scale = 4095;  // highest 12-bit code
 inline constexpr int Array_Size = 4096;  // elements of every result array
 inline constexpr double Pi = 3.141592653589793;
@@ -125,3 +127,5 @@ double round_half_up(double x);
 // A code held in a double as the 12-bit unsigned code it stands for: values above
 // 4095 and NaN become 4095. Never converts a double that is out of range.
 uint32_t code_from_double(double x);
+
+}  // namespace dc::model

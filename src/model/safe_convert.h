@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace dc::model {
+
 inline int32_t truncate_to_int32(double v)
 {
     if (std::isnan(v)) {
@@ -40,3 +42,5 @@ inline int32_t wrapping_add(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+
+}  // namespace dc::model

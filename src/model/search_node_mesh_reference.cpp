@@ -4,6 +4,8 @@
 #include "model/stable_range.h"
 #include "model/steady_state.h"
 
+namespace dc::model {
+
 bool Search_Node_Mesh_Reference(ProcessState& ps)
 {
     if (ps.Redraw_Sign) {
@@ -22,3 +24,5 @@ bool Search_Node_Mesh_Reference(ProcessState& ps)
     time_response_and_finish(ps, in);
     return true;
 }
+
+}  // namespace dc::model

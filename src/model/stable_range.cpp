@@ -1,5 +1,7 @@
 #include "model/stable_range.h"
 
+namespace dc::model {
+
 void find_stable_range(ProcessState& ps)
 {
     const double* marks = ps.data_Point_Control_Error;
@@ -18,3 +20,5 @@ void find_stable_range(ProcessState& ps)
         }
     }
 }
+
+}  // namespace dc::model

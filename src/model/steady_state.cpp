@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace dc::model {
+
 void steady_state_characteristics(ProcessState& ps)
 {
     steady_state_range(computation_inputs(ps), steady_state_arrays(ps), 0, Array_Size);
@@ -63,3 +65,5 @@ void steady_state_range(const ComputationInputs& in, const SteadyStateArrays& ou
         }
     }
 }
+
+}  // namespace dc::model

@@ -2,6 +2,8 @@
 #include "model/computation_inputs.h"
 #include "model/process_state.h"
 
+namespace dc::model {
+
 // First stage of the computation: from the nominal plant, the actuator code of every set
 // index (data_Point_Ky_out), the diameter error left by whole codes (data_Point_Kx_out)
 // and the diameter characteristic at the operating point (data_Point_Out).
@@ -20,3 +22,5 @@ SteadyStateArrays steady_state_arrays(ProcessState& ps);
 // depends on nothing but the parameters among the inputs, so ranges can be done in any order and on any
 // thread.
 void steady_state_range(const ComputationInputs& in, const SteadyStateArrays& out, int begin, int end);
+
+}  // namespace dc::model

@@ -6,6 +6,8 @@
 #include "model/closed_loop.h"
 #include "model/steady_state.h"
 
+namespace dc::model {
+
 bool compute_time_response(ProcessState& ps, double* codes)
 {
     if (ps.Redraw_Sign) {
@@ -22,3 +24,5 @@ bool compute_time_response(ProcessState& ps, double* codes)
     time_response_and_finish(ps, in, codes);
     return true;
 }
+
+}  // namespace dc::model

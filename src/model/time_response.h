@@ -5,6 +5,8 @@
 // one index); the sweep never feeds it, so this gives the same bits as the whole computation.
 #include "model/process_state.h"
 
+namespace dc::model {
+
 // Runs on `ps` the preparation, the steady-state stage at Mark and the time response with the
 // end effects, in the whole computation's order. Afterwards these hold what Search_Node_Mesh
 // leaves: data_Point_Kz_out, the carried values D_Ext_Last, sumError and pid_out_msk,
@@ -18,3 +20,5 @@
 // the start, has none and is set to NaN. Returns false, touching nothing, when a redraw is
 // pending (Redraw_Sign), as the whole computation does.
 bool compute_time_response(ProcessState& ps, double* codes = nullptr);
+
+}  // namespace dc::model

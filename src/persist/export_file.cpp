@@ -14,6 +14,8 @@
 
 #include "persist/export_text.h"
 
+using dc::model::ProcessState;
+
 namespace {
 
 // The ISO 8601 week-based year is the calendar year of the Thursday of the date's week.

@@ -39,5 +39,5 @@ AppendOutcome append_block(const QString& path, const QByteArray& block);
 // and passes the same time for the name and the time stamp. The folder "data" is never
 // created. A block that cannot be written whole is cut off again: the file keeps the
 // length it had before, so it only ever holds whole blocks.
-ExportResult append_export(const ProcessState& state, const std::tm& local_time,
+ExportResult append_export(const dc::model::ProcessState& state, const std::tm& local_time,
                            const QString& working_dir = ".");

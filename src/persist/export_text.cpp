@@ -5,6 +5,11 @@
 
 #include "persist/number_text.h"
 
+using dc::model::Full_Scale;
+using dc::model::Lang_Cn;
+using dc::model::Mode_Q;
+using dc::model::ProcessState;
+
 namespace {
 
 void append_text(QByteArray& text, const std::string& part)

@@ -10,7 +10,7 @@
 template <typename State, typename Visit>
 void visit_persisted_fields(State& s, Visit&& visit)
 {
-    for (const FieldInfo& info : persisted_fields()) {
+    for (const dc::model::FieldInfo& info : dc::model::persisted_fields()) {
         if (info.value != nullptr) {
             visit(s.*info.value, s.*info.snapshot);
         } else {

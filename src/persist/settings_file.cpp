@@ -11,6 +11,13 @@
 #include "persist/settings_reader.h"
 #include "persist/settings_writer.h"
 
+using dc::model::FieldInfo;
+using dc::model::full_scale_output_per_hour;
+using dc::model::load_clamped_value;
+using dc::model::per_minute;
+using dc::model::persisted_fields;
+using dc::model::ProcessState;
+
 namespace {
 
 // The field's value and snapshot members, of the field's own type.

@@ -14,7 +14,7 @@ struct SettingsLoadHooks {
     // Called on the read path for each of the 17 fields in file order, once the field holds
     // its clamped value and its snapshot is taken. The window shows the value, and what that
     // runs may change the state; the next field is clamped only after this has returned.
-    std::function<void(Field field, double value)> field_loaded;
+    std::function<void(dc::model::Field field, double value)> field_loaded;
     // Shows the full-scale output in m^3/h (textBox3).
     std::function<void(double output_m3_per_h)> show_full_scale_output;
     // Whether the create path writes the defaults into a new file. The window does; a
@@ -28,9 +28,9 @@ struct SettingsLoadHooks {
 // paths. Never reports anything, never blocks: a `path` that is not a regular file (a FIFO,
 // a socket, a device, a folder) counts as not readable, and it is neither written nor
 // replaced, now or by the exit step.
-void load_settings(ProcessState& state, const QString& path, const SettingsLoadHooks& hooks);
+void load_settings(dc::model::ProcessState& state, const QString& path, const SettingsLoadHooks& hooks);
 
 // The exit step: when any of the 17 fields differs from its snapshot (a NaN always
 // differs), rewrite `path` whole. The new content replaces the old file only once it has
 // been written completely; on any failure the old file stays as it was. Never reports.
-void save_settings_on_exit(const ProcessState& state, const QString& path);
+void save_settings_on_exit(const dc::model::ProcessState& state, const QString& path);

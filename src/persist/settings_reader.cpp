@@ -7,6 +7,9 @@
 
 #include "persist/settings_fields.h"
 
+using dc::model::Field;
+using dc::model::ProcessState;
+
 namespace {
 
 bool is_white_space(char c)

@@ -21,4 +21,4 @@ constexpr std::size_t Longest_Value_Text = 4096;
 // a minus before an unsigned value, a number too large for its type, a value text longer
 // than Longest_Value_Text) sets its field to 0, and no later field is touched.
 // Returns how many values were read, 17 when all were.
-int read_settings_values(QIODevice& file, ProcessState& state);
+int read_settings_values(QIODevice& file, dc::model::ProcessState& state);

@@ -9,6 +9,8 @@
 #include "persist/regular_file.h"
 #include "persist/settings_fields.h"
 
+using dc::model::ProcessState;
+
 namespace {
 void append_value(QByteArray& text, uint32_t value)
 {

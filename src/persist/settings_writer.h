@@ -9,7 +9,7 @@
 // The 17 persisted values in file order, each followed by LF: the unsigned fields in
 // decimal, the doubles as printf's %g with 6 significant digits and ".", non-finite
 // doubles as a word that the reader rejects.
-QByteArray settings_file_text(const ProcessState& state);
+QByteArray settings_file_text(const dc::model::ProcessState& state);
 
 // Writes `bytes` to a temporary file beside `path` and puts it in the place of `path`
 // only when all of it was written, so a full disk or a crash never leaves a truncated

@@ -4,6 +4,9 @@
 
 #include "model/fast_sweep_pool.h"
 
+using dc::model::available_processors;
+using dc::model::ProcessState;
+
 BatchEngine::BatchEngine(unsigned workers) : limit_(workers == 0 ? available_workers() : workers) {}
 
 BatchEngine::~BatchEngine()

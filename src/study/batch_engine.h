@@ -21,7 +21,7 @@ class BatchEngine {
 public:
     // Task i: fill `scratch` (the worker's own state, holding whatever the previous task left)
     // and compute on it. Called on a worker thread, for each i exactly once unless stopped.
-    using Task = std::function<void(size_t i, ProcessState& scratch)>;
+    using Task = std::function<void(size_t i, dc::model::ProcessState& scratch)>;
     // Called on the thread that called run(), about every `progress_interval` and once at the
     // end, with the number of tasks finished so far.
     using Progress = std::function<void(size_t done, size_t count)>;
@@ -47,7 +47,7 @@ private:
     void worker_loop(unsigned worker, unsigned seen);
 
     unsigned limit_;
-    std::vector<std::unique_ptr<ProcessState>> scratch_;
+    std::vector<std::unique_ptr<dc::model::ProcessState>> scratch_;
     std::vector<std::thread> threads_;
 
     std::mutex mutex_;

@@ -6,6 +6,15 @@
 
 #include "model/parameter_edit.h"
 
+using dc::model::apply_box_value;
+using dc::model::apply_flag;
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::FieldInfo;
+using dc::model::Load_Step_Flag_Order;
+using dc::model::pick_operating_point;
+using dc::model::ProcessState;
+
 namespace {
 
 double literal(const char* text)

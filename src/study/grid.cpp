@@ -5,6 +5,9 @@
 
 #include "study/field_values.h"
 
+using dc::model::FieldInfo;
+using dc::model::find_field;
+
 namespace {
 
 constexpr const char* Axis_Form = "FIELD=start:stop:count, e.g. P_Factor=0:200:41";

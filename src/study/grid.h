@@ -13,7 +13,7 @@
 #include "model/parameter_fields.h"
 
 struct Axis {
-    Field field;
+    dc::model::Field field;
     std::string text;            // as given: "P_Factor=0:200:41"
     std::vector<double> values;  // count values from start to stop, both included
 };

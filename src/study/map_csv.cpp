@@ -7,6 +7,8 @@
 
 #include "study/field_values.h"
 
+using dc::model::field_info;
+
 namespace {
 
 constexpr std::string_view Title_Line = "# diameter_study map";

@@ -6,6 +6,13 @@
 
 #include "model/closed_loop.h"
 
+using dc::model::applied_code;
+using dc::model::computation_inputs;
+using dc::model::ComputationInputs;
+using dc::model::Full_Scale;
+using dc::model::plant_diameter;
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();

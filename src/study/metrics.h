@@ -86,7 +86,7 @@ double noise_tolerance_of(const MetricOptions& options, double D_Ext);
 // stores an amplitude of exactly 0 as a copy of the element below (the window's rule); that
 // copy is what tells it apart, as two set indexes never share a non-zero amplitude to the
 // last bit. Element 0 is NaN.
-std::array<double, Full_Scale + 1> raw_oscillation(const ProcessState& ps);
+std::array<double, dc::model::Full_Scale + 1> raw_oscillation(const dc::model::ProcessState& ps);
 
 // The quiet range: the unbroken run of set indexes around `mark` whose raw oscillation is at
 // most `tolerance`; empty (begin > end) when the operating point itself is not quiet.
@@ -94,12 +94,13 @@ struct QuietRange {
     int begin = 1;
     int end = 0;
 };
-QuietRange quiet_range(const std::array<double, Full_Scale + 1>& oscillation, int mark, double tolerance);
+QuietRange quiet_range(const std::array<double, dc::model::Full_Scale + 1>& oscillation, int mark,
+                       double tolerance);
 
 // The diameter step of one actuator code at the operating point on the simulated plant:
 // |D(c + 1) - D(c)| for the code c the time response ends on (kept within 1..4094), with the
 // plant values the computation left in `ps`.
-double code_step_at_mark(const ProcessState& ps);
+double code_step_at_mark(const dc::model::ProcessState& ps);
 
 struct Metrics {
     std::array<double, Metric_Count> values{};
@@ -109,7 +110,7 @@ struct Metrics {
 };
 
 // The metrics of `ps` right after a computation (Search_Node_Mesh) has run on it.
-Metrics compute_metrics(const ProcessState& ps, const MetricOptions& options = {});
+Metrics compute_metrics(const dc::model::ProcessState& ps, const MetricOptions& options = {});
 
 // The time-response metrics of a response `response[1..4095]` around `target`, written
 // once for the computation and for made-up responses: final_offset, overshoot, iae,

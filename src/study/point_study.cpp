@@ -3,6 +3,9 @@
 #include "model/fast_sweep.h"
 #include "study/field_values.h"
 
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh_Fast;
+
 void compute_point(const ProcessState& base, const std::vector<FieldSetting>& settings, ProcessState& scratch)
 {
     scratch = base;

@@ -15,8 +15,8 @@
 
 // scratch = base, then each setting applied in order, then the computation on this thread.
 // Afterwards `scratch` holds the whole result (arrays included).
-void compute_point(const ProcessState& base, const std::vector<FieldSetting>& settings,
-                   ProcessState& scratch);
+void compute_point(const dc::model::ProcessState& base, const std::vector<FieldSetting>& settings,
+                   dc::model::ProcessState& scratch);
 
 struct PointResults {
     std::vector<Metrics> metrics;  // one per point asked for, in the order asked
@@ -26,7 +26,7 @@ struct PointResults {
 
 // Computes the points `settings_of(0 .. count-1)` on the engine's workers.
 template <typename SettingsOf>
-PointResults compute_points(BatchEngine& engine, const ProcessState& base, size_t count,
+PointResults compute_points(BatchEngine& engine, const dc::model::ProcessState& base, size_t count,
                             SettingsOf settings_of, const std::atomic<bool>* stop = nullptr,
                             const BatchEngine::Progress& progress = {}, const MetricOptions& options = {})
 {
@@ -35,7 +35,7 @@ PointResults compute_points(BatchEngine& engine, const ProcessState& base, size_
     results.done.assign(count, 0);
     results.done_count = engine.run(
         count,
-        [&](size_t i, ProcessState& scratch) {
+        [&](size_t i, dc::model::ProcessState& scratch) {
             compute_point(base, settings_of(i), scratch);
             results.metrics[i] = compute_metrics(scratch, options);
             results.done[i] = 1;

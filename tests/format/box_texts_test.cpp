@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+using dc::model::Field;
+using dc::model::field_info;
+
 namespace {
 
 const QLocale english(QLocale::English, QLocale::UnitedStates);

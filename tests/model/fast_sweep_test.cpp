@@ -32,6 +32,34 @@
 #include "model/steady_state.h"
 #include "support/model_sets.h"
 
+using dc::model::Array_Size;
+using dc::model::ComputationInputs;
+using dc::model::controller_acts;
+using dc::model::fast_sweep_default_threads;
+using dc::model::FastSweepPool;
+using dc::model::Full_Scale;
+using dc::model::loop_terms;
+using dc::model::LoopTerms;
+using dc::model::mark_from_marker;
+using dc::model::Mode_Q;
+using dc::model::Pi;
+using dc::model::Pid_On;
+using dc::model::plant_diameter;
+using dc::model::power_q_max;
+using dc::model::prepare_closed_loop;
+using dc::model::ProcessState;
+using dc::model::run_set_index;
+using dc::model::run_sweep_lanes;
+using dc::model::Search_Node_Mesh;
+using dc::model::Search_Node_Mesh_Fast;
+using dc::model::Search_Node_Mesh_Reference;
+using dc::model::SetIndexRun;
+using dc::model::steady_state_characteristics;
+using dc::model::sweep_lanes_target;
+using dc::model::SweepJob;
+using dc::model::SweepSeedBatch;
+using dc::model::wait_until;
+
 namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();

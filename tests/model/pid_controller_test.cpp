@@ -8,6 +8,11 @@
 
 #include "model/pid_controller.h"
 
+using dc::model::Mode_Q;
+using dc::model::pid_Controller;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr double inf_value = std::numeric_limits<double>::infinity();

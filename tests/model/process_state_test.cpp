@@ -6,6 +6,10 @@
 
 #include "model/process_state.h"
 
+using dc::model::code_from_double;
+using dc::model::ProcessState;
+using dc::model::round_half_up;
+
 namespace {
 
 // The window's instance and every fresh state a study makes start like this.

@@ -10,6 +10,12 @@
 #include "model/search_node_mesh_reference.h"
 #include "support/model_sets.h"
 
+using dc::model::Array_Size;
+using dc::model::Calc_Done;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh;
+using dc::model::Search_Node_Mesh_Reference;
+
 namespace {
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();

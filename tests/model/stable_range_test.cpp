@@ -8,6 +8,10 @@
 
 #include "model/stable_range.h"
 
+using dc::model::Array_Size;
+using dc::model::find_stable_range;
+using dc::model::ProcessState;
+
 namespace {
 
 struct RangeCase {

@@ -8,6 +8,10 @@
 #include "model/steady_state.h"
 #include "support/model_sets.h"
 
+using dc::model::Array_Size;
+using dc::model::power_q_max;
+using dc::model::steady_state_characteristics;
+
 namespace {
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();

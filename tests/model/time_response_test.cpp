@@ -17,6 +17,20 @@
 #include "model/time_response.h"
 #include "support/model_sets.h"
 
+using dc::model::applied_code;
+using dc::model::Array_Size;
+using dc::model::compute_time_response;
+using dc::model::controller_acts;
+using dc::model::Full_Scale;
+using dc::model::mark_from_marker;
+using dc::model::Mode_Q;
+using dc::model::Pid_On;
+using dc::model::plant_diameter;
+using dc::model::power_q_max;
+using dc::model::ProcessState;
+using dc::model::real_inner_area;
+using dc::model::Search_Node_Mesh;
+
 namespace {
 
 bool same_bits(double a, double b) { return (std::isnan(a) && std::isnan(b)) || bits(a) == bits(b); }

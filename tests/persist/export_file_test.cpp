@@ -20,6 +20,12 @@
 #include "support/child_process.h"
 #include "support/local_time.h"
 
+using dc::model::Lang_Cn;
+using dc::model::Mode_Q;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+using dc::model::Show_Err;
+
 namespace {
 
 QList<QByteArray> lines_of(const QByteArray& text) { return text.split('\n'); }

@@ -13,6 +13,8 @@
 #include "persist/settings_writer.h"
 #include "persist_test_support.h"
 
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();

@@ -21,7 +21,10 @@
 #include "persist/settings_fields.h"
 
 // ProcessState is large: never on the stack.
-inline std::unique_ptr<ProcessState> fresh_state() { return std::make_unique<ProcessState>(); }
+inline std::unique_ptr<dc::model::ProcessState> fresh_state()
+{
+    return std::make_unique<dc::model::ProcessState>();
+}
 
 inline void write_bytes(const QString& path, const QByteArray& bytes)
 {
@@ -51,7 +54,7 @@ inline QByteArray lines(std::initializer_list<const char*> values)
 }
 
 // The 17 persisted fields (or their snapshots) in file order, as doubles.
-inline std::vector<double> persisted_values(const ProcessState& s)
+inline std::vector<double> persisted_values(const dc::model::ProcessState& s)
 {
     std::vector<double> values;
     visit_persisted_fields(
@@ -59,7 +62,7 @@ inline std::vector<double> persisted_values(const ProcessState& s)
     return values;
 }
 
-inline std::vector<double> persisted_snapshots(const ProcessState& s)
+inline std::vector<double> persisted_snapshots(const dc::model::ProcessState& s)
 {
     std::vector<double> values;
     visit_persisted_fields(

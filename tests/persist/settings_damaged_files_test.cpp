@@ -17,6 +17,8 @@
 #include "persist/settings_reader.h"
 #include "persist_test_support.h"
 
+using dc::model::ProcessState;
+
 namespace {
 
 bool is_unsigned_field(int index) { return index == 0 || index == 4; }

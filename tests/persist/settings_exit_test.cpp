@@ -16,6 +16,8 @@
 #include "persist_test_support.h"
 #include "support/child_process.h"
 
+using dc::model::ProcessState;
+
 namespace {
 
 const QByteArray Stored = lines({"577", "3.6", "2", "80", "2", "1.5", "-2.5", "3", "20", "100", "10", "0.5",

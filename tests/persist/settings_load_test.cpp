@@ -13,6 +13,11 @@
 #include "persist/settings_file.h"
 #include "persist_test_support.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::FieldInfo;
+using dc::model::ProcessState;
+
 namespace {
 
 // Every value within its clamp, Select_Graph with the unnamed bit 512.

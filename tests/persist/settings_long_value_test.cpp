@@ -15,6 +15,8 @@
 #include "persist/settings_reader.h"
 #include "persist_test_support.h"
 
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr int Longest = static_cast<int>(Longest_Value_Text);

@@ -10,6 +10,13 @@
 #include "plot_test_support.h"
 #include "ui/plot/named_colours.h"
 
+using dc::model::Calc_Done;
+using dc::model::Lang_Changed;
+using dc::model::Lang_Cn;
+using dc::model::Mode_Q;
+using dc::model::Mouse_Moved;
+using dc::model::ProcessState;
+
 namespace {
 
 // A stored position as the mouse handlers keep it: the toolkit's signed pixel in an unsigned field.

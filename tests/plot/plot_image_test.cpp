@@ -13,6 +13,15 @@
 #include "ui/plot/named_colours.h"
 #include "ui/plot/range_scan.h"
 
+using dc::model::Array_Size;
+using dc::model::Full_Scale;
+using dc::model::Mode_Q;
+using dc::model::ProcessState;
+using dc::model::Show_Ctrl;
+using dc::model::Show_Err;
+using dc::model::Show_Out;
+using dc::model::Show_Set;
+
 namespace {
 
 QRgb rgb(const QColor& c) { return c.rgba(); }

@@ -13,9 +13,10 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // A zero-filled state (but for Redraw_Sign) with the plot size and zoom set.
-inline std::unique_ptr<ProcessState> make_state(int32_t width = 1237, int32_t height = 542, uint32_t zoom = 1)
+inline std::unique_ptr<dc::model::ProcessState> make_state(int32_t width = 1237, int32_t height = 542,
+                                                           uint32_t zoom = 1)
 {
-    auto ps = std::make_unique<ProcessState>();
+    auto ps = std::make_unique<dc::model::ProcessState>();
     ps->w2_tmp = width;
     ps->h2_tmp = height;
     ps->Scale_M = zoom;

@@ -9,6 +9,9 @@
 
 #include "plot_test_support.h"
 
+using dc::model::Array_Size;
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();

@@ -5,6 +5,16 @@
 #include "plot_test_support.h"
 #include "ui/plot/named_colours.h"
 
+using dc::model::Array_Size;
+using dc::model::Calc_Done;
+using dc::model::Lang_Cn;
+using dc::model::Mouse_Moved;
+using dc::model::ProcessState;
+using dc::model::Show_Ctrl;
+using dc::model::Show_Err;
+using dc::model::Show_Out;
+using dc::model::Show_Set;
+
 namespace {
 
 std::unique_ptr<ProcessState> computed_state()

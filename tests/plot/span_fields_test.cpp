@@ -6,6 +6,9 @@
 
 #include "plot_test_support.h"
 
+using dc::model::Lang_Cn;
+using dc::model::Mode_Q;
+
 namespace {
 
 struct SpanCase {

@@ -36,6 +36,8 @@
 #include "persist/export_file.h"
 #include "study_process.h"
 
+using dc::model::ProcessState;
+
 namespace {
 
 // The file size limit of the full disk: smaller than every output, the settings file included.

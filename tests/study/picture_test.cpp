@@ -18,6 +18,10 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::model::Full_Scale;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh;
+
 namespace {
 
 std::unique_ptr<ProcessState> computed(bool mode_q, double p_factor = 20)

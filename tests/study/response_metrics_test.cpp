@@ -12,6 +12,10 @@
 #include "study/metrics.h"
 #include "support/model_sets.h"
 
+using dc::model::Full_Scale;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh;
+
 namespace {
 
 constexpr double Target = 3.6;

@@ -16,6 +16,15 @@
 #include "study/map_csv.h"
 #include "study/metrics.h"
 
+using dc::model::Array_Size;
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::Minimum_Diameter_Gap;
+using dc::model::Mode_Q;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+using dc::model::Show_Out;
+
 namespace {
 
 // A finished result: D_Ext 3.6, noise 0.001 everywhere, a flat response on D_Ext.

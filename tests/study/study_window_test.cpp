@@ -14,6 +14,13 @@
 #include "support/local_time.h"
 #include "window/window_test_support.h"
 
+using dc::model::Field;
+using dc::model::field_value;
+using dc::model::FieldInfo;
+using dc::model::persisted_fields;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+
 namespace {
 
 struct StoredSetup {

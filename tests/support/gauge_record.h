@@ -14,14 +14,14 @@ struct TrueResponse {
     std::vector<double> code;
 };
 
-inline TrueResponse true_response(const ProcessState& plant)
+inline TrueResponse true_response(const dc::model::ProcessState& plant)
 {
-    auto ps = std::make_unique<ProcessState>(plant);
+    auto ps = std::make_unique<dc::model::ProcessState>(plant);
     ps->Redraw_Sign = false;
     TrueResponse r;
-    r.code.resize(Array_Size);
-    compute_time_response(*ps, r.code.data());
-    r.diameter.assign(ps->data_Point_Kz_out, ps->data_Point_Kz_out + Array_Size);
+    r.code.resize(dc::model::Array_Size);
+    dc::model::compute_time_response(*ps, r.code.data());
+    r.diameter.assign(ps->data_Point_Kz_out, ps->data_Point_Kz_out + dc::model::Array_Size);
     return r;
 }
 
@@ -30,7 +30,7 @@ inline ResponseRecord gauge_record(const TrueResponse& truth, double sigma, unsi
     ResponseRecord record;
     std::mt19937_64 random(seed);
     std::normal_distribution<double> noise(0, sigma > 0 ? sigma : 1);
-    for (int s = 0; s < Array_Size; ++s) {
+    for (int s = 0; s < dc::model::Array_Size; ++s) {
         double d = truth.diameter[s];
         if (sigma > 0 && s > 0) {
             d += noise(random);

@@ -10,6 +10,8 @@
 
 #include "window_test_support.h"
 
+using dc::model::ProcessState;
+
 namespace {
 
 const std::vector<std::string> Valid{"391", "3.6", "2",   "80",  "2",    "1.5",   "-2.5",  "3",   "20",

@@ -7,6 +7,9 @@
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
 
+using dc::model::Lang_Changed;
+using dc::model::ProcessState;
+
 namespace {
 
 QByteArray stored(const char* select_graph, const char* marker = "0.5")

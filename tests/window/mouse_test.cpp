@@ -11,6 +11,10 @@
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
 
+using dc::model::Mouse_Moved;
+using dc::model::ProcessState;
+using dc::model::Wheel_Turned;
+
 namespace {
 
 constexpr QPoint border{2, 2};  // the sunken frame around the plot

@@ -12,6 +12,16 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::model::Lang_Changed;
+using dc::model::Lang_Cn;
+using dc::model::Mode_Q;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+using dc::model::Show_Ctrl;
+using dc::model::Show_Err;
+using dc::model::Show_Out;
+using dc::model::Show_Set;
+
 namespace {
 
 // D_Ext 3.6, D_Int 2, output 100 kg/h, density 1.25: state and boxes agree.

@@ -11,6 +11,8 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::model::ProcessState;
+
 namespace {
 
 std::vector<double> persisted(const ProcessState& s)

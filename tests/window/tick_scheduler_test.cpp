@@ -14,6 +14,9 @@
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
 
+using dc::model::Mouse_Moved;
+using dc::model::ProcessState;
+
 namespace {
 
 // All curves shown, controller off: a quick computation.

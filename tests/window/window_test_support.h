@@ -29,7 +29,7 @@
 inline QLineEdit* editor_of(const DecimalSpinBox* box) { return box->findChild<QLineEdit*>(); }
 
 // The one process-wide state back to its start values (large: built on the heap).
-inline void reset_process_state() { process_state() = *std::make_unique<ProcessState>(); }
+inline void reset_process_state() { process_state() = *std::make_unique<dc::model::ProcessState>(); }
 
 inline void write_bytes(const QString& path, const QByteArray& bytes)
 {

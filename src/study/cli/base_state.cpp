@@ -15,6 +15,12 @@
 #include "study/field_values.h"
 #include "ui/headless/headless_settings_load.h"
 
+using dc::model::Field;
+using dc::model::FieldInfo;
+using dc::model::find_field;
+using dc::model::persisted_fields;
+using dc::model::ProcessState;
+
 namespace {
 
 // A settings file is 17 short lines; what a stream sends beyond this is not read.

@@ -12,8 +12,8 @@
 // handlers, Power_Q_Max, then the load step: check boxes, Mark). A missing or unreadable
 // file gives the defaults of the create path; the file is never created or written. A pipe
 // or a character device is read to its end, its bytes loaded by the same rules.
-std::unique_ptr<ProcessState> load_study_base_state(const std::string& path);
+std::unique_ptr<dc::model::ProcessState> load_study_base_state(const std::string& path);
 
 // Sets the field named `field` to the value in `value` through the rules of the window's
 // control of that field. Returns "" or a message that names the field and its range.
-std::string apply_override(ProcessState& ps, std::string_view field, std::string_view value);
+std::string apply_override(dc::model::ProcessState& ps, std::string_view field, std::string_view value);

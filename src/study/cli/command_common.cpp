@@ -20,6 +20,11 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+using dc::model::field_value;
+using dc::model::FieldInfo;
+using dc::model::persisted_fields;
+using dc::model::ProcessState;
+
 int usage_error(const std::string& command, const std::string& message)
 {
     std::fprintf(stderr, "diameter_study %s: %s\n", command.c_str(), message.c_str());

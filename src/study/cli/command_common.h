@@ -23,8 +23,8 @@ int usage_error(const std::string& command, const std::string& message);
 // The base state of `ini` with the --set values (checked by set_option_problem) applied in
 // order. A file that cannot be read (only the default sys.ini gets this far) is noted on
 // standard error and gives the defaults of a first start.
-std::unique_ptr<ProcessState> prepare_base(const std::string& command, const std::string& ini,
-                                           const std::vector<std::string>& sets);
+std::unique_ptr<dc::model::ProcessState> prepare_base(const std::string& command, const std::string& ini,
+                                                      const std::vector<std::string>& sets);
 
 // One "--set FIELD=VALUE" (form, field name, value and range), checked before any file is
 // read: "" or the message.
@@ -58,8 +58,8 @@ std::string write_csv_output(const std::string& path, const std::string& csv);
 std::string write_csv_output(const std::string& path, std::span<const std::string_view> parts);
 
 // The 17 values of the state as the settings file holds them, on one line.
-std::string settings_line(const ProcessState& ps);
+std::string settings_line(const dc::model::ProcessState& ps);
 
 // "" when `path` loads back into `expected`'s persisted values, else the first that differs
 // (a FIFO or a device, which cannot be read back, gives "").
-std::string reload_difference(const std::string& path, const ProcessState& expected);
+std::string reload_difference(const std::string& path, const dc::model::ProcessState& expected);

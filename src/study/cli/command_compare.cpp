@@ -11,6 +11,9 @@
 #include "study/cli/pictures.h"
 #include "model/fast_sweep.h"
 
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh_Fast;
+
 namespace {
 const std::string Name = "compare";
 }

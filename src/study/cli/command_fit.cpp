@@ -27,6 +27,13 @@
 #include "study/fit/record_text.h"
 #include "study/fit/response_file.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::find_field;
+using dc::model::Mode_Q;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh;
+
 namespace {
 
 const std::string Name = "fit";

@@ -24,6 +24,11 @@
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::FieldInfo;
+using dc::model::find_field;
+
 namespace {
 
 constexpr size_t Help_Width = 80;

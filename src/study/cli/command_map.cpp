@@ -15,6 +15,8 @@
 #include "study/map_csv.h"
 #include "study/point_study.h"
 
+using dc::model::ProcessState;
+
 namespace {
 const std::string Name = "map";
 }

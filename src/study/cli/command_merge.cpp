@@ -11,6 +11,8 @@
 #include "study/cli/pictures.h"
 #include "study/map_csv.h"
 
+using dc::model::Field;
+
 namespace {
 const std::string Name = "merge";
 

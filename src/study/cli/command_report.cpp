@@ -23,6 +23,15 @@
 #include "study/cli/study_runs.h"
 #include "study/tune/robust_summary.h"
 
+using dc::model::field_value;
+using dc::model::FieldInfo;
+using dc::model::Mode_Q;
+using dc::model::persisted_fields;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh;
+using dc::model::Search_Node_Mesh_Fast;
+
 namespace {
 const std::string Name = "report";
 

@@ -11,6 +11,8 @@
 #include "study/cli/study_runs.h"
 #include "study/cli/robust_text.h"
 
+using dc::model::ProcessState;
+
 namespace {
 const std::string Name = "robust";
 }

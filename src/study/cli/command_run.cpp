@@ -22,6 +22,11 @@
 #include "study/cli/pictures.h"
 #include "study/fit/response_file.h"
 
+using dc::model::Array_Size;
+using dc::model::compute_time_response;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh;
+
 namespace {
 const std::string Name = "run";
 

@@ -27,6 +27,13 @@
 #include "study/map_csv.h"
 #include "study/tune/batch_evaluator.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::find_field;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+using dc::model::Search_Node_Mesh;
+
 namespace {
 
 const std::string Name = "tune";

@@ -7,5 +7,5 @@
 
 struct ComparedState {
     std::string label;
-    const ProcessState* state;
+    const dc::model::ProcessState* state;
 };

@@ -8,6 +8,12 @@
 #include "model/parameter_fields.h"
 #include "study/field_values.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::field_value;
+using dc::model::find_field;
+using dc::model::ProcessState;
+
 namespace {
 
 const char* const Margin_Form =

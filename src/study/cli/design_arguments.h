@@ -32,10 +32,11 @@ std::string seed_problem(const std::string& seed);
 DesignOptions design_request(const DesignArguments& arguments);
 
 // The design around `base`; the message names the option.
-std::variant<RobustDesign, std::string> design_around(const ProcessState& base, const DesignOptions& request);
+std::variant<RobustDesign, std::string> design_around(const dc::model::ProcessState& base,
+                                                      const DesignOptions& request);
 
 // The design in words: "the nominal plant and the 8 corners of D_Int_Err 2+-2, ...".
-std::string design_description(const ProcessState& base, const DesignOptions& request,
+std::string design_description(const dc::model::ProcessState& base, const DesignOptions& request,
                                const RobustDesign& design);
 
 struct ResponseArguments {
@@ -79,7 +80,7 @@ TuneRequirements requirements_request(const RequirementArguments& arguments,
 
 // --structure: the free gains, and the others set to 0.
 struct Structure {
-    std::vector<Field> free;
+    std::vector<dc::model::Field> free;
     std::vector<FieldSetting> zeroed;
 };
 Structure structure_request(const std::string& text);

@@ -8,6 +8,9 @@
 #include "study/cli/json_text.h"
 #include "study/cli/metrics_text.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+
 namespace {
 
 constexpr size_t None = static_cast<size_t>(-1);

@@ -23,25 +23,26 @@ struct FitReport {
     std::string label;  // the settings file
     std::vector<FitRecordLabel> records;
     const FitResult* result = nullptr;
-    std::vector<Field> held;  // asked to be held (--hold)
-    Metrics file_metrics;     // the settings file's plant, computed as run computes it
-    Metrics fitted_metrics;   // the fitted plant's
-    std::string search;       // one line: candidates, time, workers, budget
+    std::vector<dc::model::Field> held;  // asked to be held (--hold)
+    Metrics file_metrics;                // the settings file's plant, computed as run computes it
+    Metrics fitted_metrics;              // the fitted plant's
+    std::string search;                  // one line: candidates, time, workers, budget
     size_t workers = 0;
     size_t budget = 0;
     std::vector<std::string> notes;
-    std::vector<std::pair<Field, double>> margins;  // proposed
-    std::string robust_line;                        // the command lines proposed
+    std::vector<std::pair<dc::model::Field, double>> margins;  // proposed
+    std::string robust_line;                                   // the command lines proposed
     std::string tune_line;
 };
 
 // The margins proposed for robust and tune: two standard deviations of each fitted deviation
 // (rounded up to a tenth), in field order; none where the standard deviation is infinite.
-std::vector<std::pair<Field, double>> proposed_margins(const FitResult& result);
+std::vector<std::pair<dc::model::Field, double>> proposed_margins(const FitResult& result);
 
 // "diameter_study COMMAND --ini INI --margin F=M ..." (and `tail` at the end when not empty).
 std::string proposed_command(const std::string& command, const std::string& ini,
-                             const std::vector<std::pair<Field, double>>& margins, const std::string& tail);
+                             const std::vector<std::pair<dc::model::Field, double>>& margins,
+                             const std::string& tail);
 
 // "D_Int_Err (with Power_Q_Max_Err), Speed_Max_Err (with Power_Q_Max_Err)": the deviations the
 // records do not determine separately and those their profiles say move with them; "" for none.

@@ -8,6 +8,8 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::model::field_info;
+
 namespace {
 
 const QString No_Value_Name = QStringLiteral("no value (nan)");

@@ -12,6 +12,13 @@
 
 #include "study/cli/output_file.h"
 
+using dc::model::Array_Size;
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::FieldInfo;
+using dc::model::Full_Scale;
+using dc::model::ProcessState;
+
 bool has_extension(const std::string& path, const std::string& extension)
 {
     if (path.size() < extension.size()) {

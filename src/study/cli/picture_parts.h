@@ -36,7 +36,7 @@ std::string render_plot(QCustomPlot& plot, QSize size, PictureFormat format, QBy
 std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size);
 
 // "P_Factor", "D_Ext [mm]"; "stable_width [codes]".
-QString axis_label(Field field);
+QString axis_label(dc::model::Field field);
 QString metric_label(Metric metric);
 
 // A bold title row above the plot's layout.

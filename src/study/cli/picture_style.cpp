@@ -6,6 +6,8 @@
 
 #include "model/process_state.h"
 
+using dc::model::Full_Scale;
+
 namespace {
 const QString Font_Family = QStringLiteral("Liberation Sans");
 const QColor Grid_Colour{225, 225, 225};

@@ -18,6 +18,13 @@
 #include "ui/plot/plot_image.h"
 #include "ui/plot/range_scan.h"
 
+using dc::model::Full_Scale;
+using dc::model::ProcessState;
+using dc::model::Show_Ctrl;
+using dc::model::Show_Err;
+using dc::model::Show_Out;
+using dc::model::Show_Set;
+
 void ensure_picture_application()
 {
     if (QCoreApplication::instance() != nullptr) {

@@ -29,12 +29,12 @@ std::string picture_format_problem(const std::string& path, bool vector_too);
 
 // The window's plot picture of the computed state `ps`, every curve shown, at `size`, on a
 // white background where the window shows its background tile.
-std::string save_window_picture(const ProcessState& ps, const std::string& path, QSize size);
+std::string save_window_picture(const dc::model::ProcessState& ps, const std::string& path, QSize size);
 
 struct RunFigure {
-    const ProcessState* state = nullptr;  // computed
-    std::string label;                    // the settings file
-    bool whole_response = false;          // the time axis over all 4095 steps
+    const dc::model::ProcessState* state = nullptr;  // computed
+    std::string label;                               // the settings file
+    bool whole_response = false;                     // the time axis over all 4095 steps
 };
 // Three panels: the time response at the operating point with D_Ext and the settling band;
 // the noise along the set range (logarithmic) with the saturated set indexes and the stable

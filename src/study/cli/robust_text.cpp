@@ -10,6 +10,10 @@
 #include "study/cli/metrics_text.h"
 #include "study/map_csv.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::field_value;
+
 namespace {
 
 std::string plant_name(size_t index) { return "plant " + std::to_string(index); }

@@ -14,7 +14,7 @@ struct RobustReport {
     std::string label;        // the settings file
     std::string description;  // the design in words
     std::string response;     // the band and the quiet range's tolerance in words
-    const ProcessState* base = nullptr;
+    const dc::model::ProcessState* base = nullptr;
     const RobustDesign* design = nullptr;
     std::vector<Metrics> metrics;          // per design point, [0] the nominal plant
     std::vector<MetricSummary> summaries;  // per metric, in metric_table order

@@ -6,6 +6,11 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::model::Full_Scale;
+using dc::model::Mode_Q;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+
 namespace {
 
 const QString Set_Index_Label = QStringLiteral("set index [code]");

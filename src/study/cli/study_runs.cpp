@@ -10,6 +10,9 @@
 #include "study/cli/progress.h"
 #include "study/tune/batch_evaluator.h"
 
+using dc::model::field_value;
+using dc::model::ProcessState;
+
 std::variant<Grid, std::string> map_grid(const std::string& x, const std::string& y)
 {
     Grid grid;

@@ -30,13 +30,13 @@ struct MapRun {
 // `on_point(grid index, metrics)` point by point in the shard's order before the next is
 // computed: only a chunk's metrics are held, so memory stays small and a stop finds nothing
 // large to build or free.
-MapRun run_map(const ProcessState& base, const Grid& grid, const Shard& shard, unsigned jobs,
+MapRun run_map(const dc::model::ProcessState& base, const Grid& grid, const Shard& shard, unsigned jobs,
                const std::function<void(size_t, const Metrics&)>& on_point);
 
 // A map picture of `metrics` on `grid` with nothing computed yet, its base point that of
 // `base`, labelled `label`; add_map_point fills in a point, note_map_run what was done.
-MapPicture empty_map_picture(const Grid& grid, const std::vector<Metric>& metrics, const ProcessState& base,
-                             const std::string& label);
+MapPicture empty_map_picture(const Grid& grid, const std::vector<Metric>& metrics,
+                             const dc::model::ProcessState& base, const std::string& label);
 void add_map_point(MapPicture& picture, size_t point, const Metrics& metrics);
 void note_map_run(MapPicture& picture, const MapRun& run);
 
@@ -48,7 +48,7 @@ struct RobustRun {
     bool complete() const { return results.done_count == design.points.size(); }
 };
 // The run, or what is wrong with the design (the message names the option).
-std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const ProcessState& base,
+std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const dc::model::ProcessState& base,
                                                                  const DesignArguments& arguments,
                                                                  const MetricOptions& metric_options,
                                                                  unsigned jobs);

@@ -7,6 +7,10 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::model::Array_Size;
+using dc::model::Full_Scale;
+using dc::model::ProcessState;
+
 namespace {
 
 const QColor Acceptable_Colour{44, 160, 44};

@@ -10,6 +10,11 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::field_value;
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr Field Gains[] = {Field::P_Factor, Field::I_Factor, Field::D_Factor};

@@ -13,16 +13,16 @@
 #include "study/tune/tune_search.h"
 
 struct TunedSide {
-    const ProcessState* settings = nullptr;  // the state a settings file of it holds
-    CandidateScore design;                   // recomputed over the design
-    Metrics nominal;                         // recomputed as run computes it
+    const dc::model::ProcessState* settings = nullptr;  // the state a settings file of it holds
+    CandidateScore design;                              // recomputed over the design
+    Metrics nominal;                                    // recomputed as run computes it
 };
 
 struct TuneReport {
     std::string label;        // the settings file
     std::string description;  // the design in words
     size_t plants = 0;
-    std::vector<Field> free;
+    std::vector<dc::model::Field> free;
     std::string search;  // one line on the search: settings, computations, time, workers, seed
     std::vector<std::string> notes;
     TuneRequirements requirements;
@@ -55,4 +55,4 @@ std::string tune_json(const TuneReport& report);
 std::string tune_csv(const TuneReport& report);
 
 // "P_Factor=35 I_Factor=120 D_Factor=4": the three gains of a state.
-std::string gains_text(const ProcessState& ps);
+std::string gains_text(const dc::model::ProcessState& ps);

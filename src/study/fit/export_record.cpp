@@ -8,6 +8,8 @@
 #include "model/process_state.h"
 #include "study/fit/record_text.h"
 
+using dc::model::Full_Scale;
+
 namespace {
 
 // The export's columns: N, Error1, the set variable's code, Out (the time response), Error2,

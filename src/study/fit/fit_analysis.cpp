@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();

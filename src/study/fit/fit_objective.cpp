@@ -8,6 +8,14 @@
 #include "model/time_response.h"
 #include "study/field_values.h"
 
+using dc::model::Array_Size;
+using dc::model::compute_time_response;
+using dc::model::Full_Scale;
+using dc::model::Mode_Q;
+using dc::model::plant_diameter;
+using dc::model::ProcessState;
+using dc::model::real_inner_area;
+
 namespace {
 
 // The diameter of one code at the operating point: the plant's step from the base code to the

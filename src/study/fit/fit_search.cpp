@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlopt.hpp>
 
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr size_t Local_Starts = 12;

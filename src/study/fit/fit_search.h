@@ -46,7 +46,7 @@ struct SearchShared {
 // points, so that what it finds does not depend on the other tasks.
 class TaskSearch {
 public:
-    TaskSearch(SearchShared& shared, SearchSpace space, ProcessState& scratch, size_t budget);
+    TaskSearch(SearchShared& shared, SearchSpace space, dc::model::ProcessState& scratch, size_t budget);
 
     double value(const GridPoint& g);
     bool exhausted();
@@ -71,7 +71,7 @@ private:
 
     SearchShared& shared_;
     SearchSpace space_;
-    ProcessState& scratch_;
+    dc::model::ProcessState& scratch_;
     size_t budget_;
     std::map<GridPoint, double> seen_;
     GridPoint best_{};

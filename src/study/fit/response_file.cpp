@@ -8,6 +8,14 @@
 #include "model/parameter_fields.h"
 #include "study/fit/record_text.h"
 
+using dc::model::Array_Size;
+using dc::model::field_value;
+using dc::model::FieldInfo;
+using dc::model::find_field;
+using dc::model::Full_Scale;
+using dc::model::persisted_fields;
+using dc::model::ProcessState;
+
 namespace {
 
 void append_number(std::string& text, double value)

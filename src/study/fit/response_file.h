@@ -23,7 +23,8 @@
 // The file's text for the time response in `state` (data_Point_Kz_out) with the codes of its
 // steps (codes[1..4095], as compute_time_response gives them), taken under the settings in
 // `state`. `program` goes into the first line.
-std::string response_file_text(std::string_view program, const ProcessState& state, const double* codes);
+std::string response_file_text(std::string_view program, const dc::model::ProcessState& state,
+                               const double* codes);
 
 // Reads a record: optional "# set" lines, then the header naming the columns "step" and
 // "diameter" and optionally "code" (in any order; other columns are ignored), then one row per

@@ -9,6 +9,11 @@
 #include "study/fit/fit_objective.h"
 #include "study/fit/fit_search.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::field_value;
+using dc::model::ProcessState;
+
 namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();

@@ -51,8 +51,8 @@
 #include "study/batch_engine.h"
 #include "study/fit/response_record.h"
 
-inline constexpr std::array<Field, 3> Deviation_Fields = {Field::D_Int_Err, Field::Speed_Max_Err,
-                                                          Field::Power_Q_Max_Err};
+inline constexpr std::array<dc::model::Field, 3> Deviation_Fields = {
+    dc::model::Field::D_Int_Err, dc::model::Field::Speed_Max_Err, dc::model::Field::Power_Q_Max_Err};
 inline constexpr double Code_Weight = 1.0;
 // The profiles' spacing, percentage points, and the points each side of the lowest one that
 // its parabola takes.
@@ -70,11 +70,12 @@ inline constexpr size_t Default_Fit_Budget = 4000;
 inline constexpr double Fine_Profile_Reach = 2.0;
 
 struct FitOptions {
-    std::vector<Field> free = {Field::D_Int_Err, Field::Speed_Max_Err, Field::Power_Q_Max_Err};
+    std::vector<dc::model::Field> free = {dc::model::Field::D_Int_Err, dc::model::Field::Speed_Max_Err,
+                                          dc::model::Field::Power_Q_Max_Err};
     // Among the free, those kept at the settings' value in the fit (they still take part in the
     // analysis). By default the speed deviation: it acts on the diameter only through the ratio
     // of output to speed, so the output deviation alone carries that ratio.
-    std::vector<Field> hold = {Field::Speed_Max_Err};
+    std::vector<dc::model::Field> hold = {dc::model::Field::Speed_Max_Err};
     bool use_codes = true;
     // Hold, and fit again without them, the fitted deviations that the records do not determine
     // (all but the last in field order of those whose profiles are flat).
@@ -100,7 +101,7 @@ struct RecordFit {
 
 // The objective along one deviation, the fitted others at their best for each value.
 struct FitProfile {
-    Field field;
+    dc::model::Field field;
     std::vector<double> values;             // the deviation, ascending
     std::vector<double> objective;          // mm^2, the least at each value
     std::vector<std::array<double, 3>> at;  // all three deviations where it was found
@@ -118,12 +119,12 @@ struct FitCombination {
 };
 
 struct FitResult {
-    std::vector<Field> fitted;             // the free less the held, in field order
-    std::vector<Field> held_undetermined;  // fitted at first, then held: their profiles were flat
-    std::vector<Field> analysed;           // the free, in field order
-    std::array<double, 3> deviations{};    // D_Int_Err, Speed_Max_Err, Power_Q_Max_Err as fitted or kept
-    std::array<double, 3> start{};         // as in the settings
-    std::vector<double> sigma;             // per fitted; infinite where not determined
+    std::vector<dc::model::Field> fitted;             // the free less the held, in field order
+    std::vector<dc::model::Field> held_undetermined;  // fitted at first, then held: their profiles were flat
+    std::vector<dc::model::Field> analysed;           // the free, in field order
+    std::array<double, 3> deviations{};  // D_Int_Err, Speed_Max_Err, Power_Q_Max_Err as fitted or kept
+    std::array<double, 3> start{};       // as in the settings
+    std::vector<double> sigma;           // per fitted; infinite where not determined
     // Per fitted, with the other fitted deviations kept at their fitted values: how well the
     // records determine it once the others are known.
     std::vector<double> conditional_sigma;
@@ -132,8 +133,9 @@ struct FitResult {
     std::vector<FitCombination> combinations;      // over the fitted, best determined first
     std::vector<FitProfile> profiles;              // one per analysed deviation, at the first fit
     std::vector<FitProfile> fine_profiles;         // one per fitted deviation, on the grid near the best
-    std::vector<Field> not_separated;  // analysed deviations not determined separately, in field order
-    std::vector<double> margins;       // per fitted: 2 sigma rounded up to one decimal; NaN where infinite
+    std::vector<dc::model::Field>
+        not_separated;            // analysed deviations not determined separately, in field order
+    std::vector<double> margins;  // per fitted: 2 sigma rounded up to one decimal; NaN where infinite
 
     double objective = 0;
     double noise_sigma = 0;  // s, mm: the residuals' standard deviation (diameters)
@@ -155,5 +157,5 @@ std::optional<std::string> check_fit(const std::vector<ResponseRecord>& records,
 
 // Fits `records`, each taken under `base` (a loaded settings file) with its own "# set" changes.
 // The inputs must pass check_fit.
-FitResult fit_response(BatchEngine& engine, const ProcessState& base,
+FitResult fit_response(BatchEngine& engine, const dc::model::ProcessState& base,
                        const std::vector<ResponseRecord>& records, const FitOptions& options = {});

@@ -1,5 +1,7 @@
 #include "study/tune/batch_evaluator.h"
 
+using dc::model::ProcessState;
+
 EvaluateBatch batch_evaluator(BatchEngine& engine, const std::atomic<bool>* stop,
                               BatchEngine::Progress progress)
 {

@@ -11,8 +11,8 @@
 #include "study/tune/tune_search.h"
 
 // Every plant of `design` around `base`, on the engine's workers.
-PointResults compute_design(BatchEngine& engine, const ProcessState& base, const RobustDesign& design,
-                            const std::atomic<bool>* stop = nullptr,
+PointResults compute_design(BatchEngine& engine, const dc::model::ProcessState& base,
+                            const RobustDesign& design, const std::atomic<bool>* stop = nullptr,
                             const BatchEngine::Progress& progress = {}, const MetricOptions& options = {});
 
 // `engine` must outlive the evaluator. Once `stop` is set the engine starts no further

@@ -6,6 +6,12 @@
 #include <random>
 #include <string_view>
 
+using dc::model::BoxLimits;
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::field_value;
+using dc::model::ProcessState;
+
 namespace {
 
 std::string number_text(double value)

@@ -20,11 +20,11 @@
 #include "study/field_values.h"
 
 // The fields that take a margin, in the order the design walks them.
-inline constexpr std::array<Field, 3> Plant_Deviation_Fields = {Field::D_Int_Err, Field::Speed_Max_Err,
-                                                                Field::Power_Q_Max_Err};
+inline constexpr std::array<dc::model::Field, 3> Plant_Deviation_Fields = {
+    dc::model::Field::D_Int_Err, dc::model::Field::Speed_Max_Err, dc::model::Field::Power_Q_Max_Err};
 
 struct PlantMargin {
-    Field field;
+    dc::model::Field field;
     double margin;  // percent points either side of the base value; 0 keeps the field fixed
 };
 
@@ -64,7 +64,7 @@ struct RobustDesign {
 // that adding a margin elsewhere leaves a field's values alone). A 64-bit draw x becomes
 // u = (x >> 11) * 2^-53 in [0, 1), the value base + (2u - 1) * margin, rounded half away
 // from zero to the box's decimals. The same seed gives the same points on every platform.
-std::variant<RobustDesign, std::string> make_robust_design(const ProcessState& base,
+std::variant<RobustDesign, std::string> make_robust_design(const dc::model::ProcessState& base,
                                                            const DesignOptions& request);
 
 // "nominal" for point 0, else the point's settings as "D_Int_Err=0 Speed_Max_Err=-5".

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using dc::model::Full_Scale;
+
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();

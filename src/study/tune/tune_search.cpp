@@ -13,6 +13,15 @@
 #include "model/parameter_edit.h"
 #include "study/batch_engine.h"
 
+using dc::model::apply_flag;
+using dc::model::Field;
+using dc::model::field_info;
+using dc::model::field_value;
+using dc::model::Full_Scale;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+using dc::model::round_half_up;
+
 namespace {
 
 constexpr Field Gain_Fields[] = {Field::P_Factor, Field::I_Factor, Field::D_Factor};

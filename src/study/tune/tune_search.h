@@ -52,7 +52,7 @@
 inline constexpr uint64_t Default_Tune_Seed = 1;
 // The largest gain the settings file loads (its load clamps a gain to 999 where the boxes of
 // P_Factor and I_Factor go up to 4999): a tuned gain always comes back from its file.
-inline constexpr double Gain_File_Maximum = Gain_Load_Maximum;
+inline constexpr double Gain_File_Maximum = dc::model::Gain_Load_Maximum;
 // Settings evaluated by default, see bench/tune_bench.cpp for the time it takes.
 inline constexpr size_t Default_Tune_Budget = 900;
 // The most settings a search evaluates (--budget): its records of them stay a few MB.
@@ -65,7 +65,7 @@ inline constexpr double Front_Settle_Limits[] = {10, 20, 50, 100, std::numeric_l
 // search throws std::logic_error). May compute them in parallel. Once the search's stop
 // request is set it may give up part way and return no metrics at all: the search then ends,
 // stopped.
-using EvaluateBatch = std::function<std::vector<Metrics>(const ProcessState& base,
+using EvaluateBatch = std::function<std::vector<Metrics>(const dc::model::ProcessState& base,
                                                          const std::vector<std::vector<FieldSetting>>& points,
                                                          const MetricOptions& options)>;
 
@@ -75,7 +75,8 @@ enum class TuneStage { Start, Scan, Samples, Refine };
 const char* stage_name(TuneStage stage);
 
 struct TuneOptions {
-    std::vector<Field> free = {Field::P_Factor, Field::I_Factor, Field::D_Factor};
+    std::vector<dc::model::Field> free = {dc::model::Field::P_Factor, dc::model::Field::I_Factor,
+                                          dc::model::Field::D_Factor};
     size_t budget = Default_Tune_Budget;          // settings evaluated at most
     std::chrono::duration<double> time_limit{0};  // 0: none
     uint64_t seed = Default_Tune_Seed;            // for the samples
@@ -129,7 +130,7 @@ size_t minimum_tune_budget(size_t free_count);
 // What is wrong with one option, in words that follow its name; nothing when it can be used.
 // Free gains: none, a field that is not a gain, a gain given twice. Budget: below the
 // minimum for the number of free gains. Time limit: negative or not a number.
-std::optional<std::string> free_gains_problem(const std::vector<Field>& free);
+std::optional<std::string> free_gains_problem(const std::vector<dc::model::Field>& free);
 std::optional<std::string> budget_problem(size_t budget, size_t free_count);
 std::optional<std::string> time_limit_problem(double seconds);
 
@@ -138,10 +139,11 @@ std::optional<std::string> time_limit_problem(double seconds);
 std::optional<std::string> check_tune_options(const TuneOptions& options);
 
 // The search; the options are checked first (their error is returned as the text).
-std::variant<TuneResult, std::string> tune_gains(const ProcessState& base, const RobustDesign& design,
-                                                 const TuneOptions& options, const EvaluateBatch& evaluate,
+std::variant<TuneResult, std::string> tune_gains(const dc::model::ProcessState& base,
+                                                 const RobustDesign& design, const TuneOptions& options,
+                                                 const EvaluateBatch& evaluate,
                                                  const TuneProgress& progress = {});
 
 // The base state with a candidate's setting: Pid_On set as its check box would, then the
 // gains as typed. What a settings file of the tuned gains holds, and what the search computed.
-void apply_candidate(ProcessState& ps, const TuneCandidate& candidate);
+void apply_candidate(dc::model::ProcessState& ps, const TuneCandidate& candidate);

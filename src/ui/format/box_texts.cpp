@@ -2,6 +2,9 @@
 
 #include "ui/format/number_format.h"
 
+using dc::model::Field;
+using dc::model::field_info;
+
 namespace {
 QString two_decimals() { return QStringLiteral("{0:F2}"); }
 QString fifteen_decimals() { return QStringLiteral("{0:F15}"); }

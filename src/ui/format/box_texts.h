@@ -11,7 +11,7 @@
 // with two decimals (the diameters, Weigth and Density), so that the box takes the value
 // rounded to what it shows; "{0:F15}" for the others, so that it takes the stored value
 // to 15 significant digits. `field` must be one that has a box.
-QString loaded_box_text(Field field, double value, const QLocale& locale);
+QString loaded_box_text(dc::model::Field field, double value, const QLocale& locale);
 
 // The value that the gap rule gave a diameter, written back into the diameter's box.
 QString corrected_diameter_text(double value, const QLocale& locale);

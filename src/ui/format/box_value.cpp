@@ -2,6 +2,8 @@
 
 #include <optional>
 
+using dc::model::BoxLimits;
+
 BoxValue::Limits BoxValue::limits_of(const BoxLimits& box)
 {
     return {box.decimals, DecimalValue::from_ascii(box.increment), DecimalValue::from_ascii(box.minimum),

@@ -19,12 +19,12 @@ public:
         DecimalValue maximum;
     };
 
-    static Limits limits_of(const BoxLimits& box);
+    static Limits limits_of(const dc::model::BoxLimits& box);
 
     // `initial` is limited to the range.
     BoxValue(const Limits& limits, const DecimalValue& initial);
     // At the box's value at creation.
-    explicit BoxValue(const BoxLimits& box);
+    explicit BoxValue(const dc::model::BoxLimits& box);
 
     const DecimalValue& value() const { return value_; }
     double as_double() const { return value_.to_double(); }

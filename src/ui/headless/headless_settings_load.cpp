@@ -12,6 +12,15 @@
 #include "ui/format/box_texts.h"
 #include "ui/format/box_value.h"
 
+using dc::model::apply_box_value;
+using dc::model::apply_load_step;
+using dc::model::BoxEditEffect;
+using dc::model::Field;
+using dc::model::Field_Count;
+using dc::model::FieldInfo;
+using dc::model::persisted_fields;
+using dc::model::ProcessState;
+
 namespace {
 
 // The values of the window's spin boxes, by field, at their values at creation.

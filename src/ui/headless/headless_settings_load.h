@@ -5,7 +5,9 @@
 
 #include <QString>
 
+namespace dc::model {
 struct ProcessState;
+}
 
 // The settings load of `path` ("sys.ini" for the window) as the window runs it: each loaded
 // value is written into its field's spin box value as the window writes it into the box
@@ -13,8 +15,8 @@ struct ProcessState;
 // changes runs the field's rule at once, its diameter correction included. The full-scale
 // output that the window shows is not kept. Unlike the window, a missing file is not
 // created: the defaults are loaded and the folder is left alone.
-void headless_settings_load(ProcessState& state, const QString& path);
+void headless_settings_load(dc::model::ProcessState& state, const QString& path);
 
 // headless_settings_load followed by the load step's effect on the state (the flags of
 // Select_Graph, Mark, the dropped redraw and the computation request).
-void load_base_state(ProcessState& state, const QString& path);
+void load_base_state(dc::model::ProcessState& state, const QString& path);

@@ -8,6 +8,14 @@
 #include "ui/plot/named_colours.h"
 #include "ui/texts/window_texts.h"
 
+using dc::model::Full_Scale;
+using dc::model::Lang_Cn;
+using dc::model::Mode_Q;
+using dc::model::ProcessState;
+using dc::model::round_half_up;
+using dc::model::truncate_to_int32;
+using dc::model::wrapping_add;
+
 namespace {
 
 const QString& sign_text(double v, const QString& negative, const QString& other)

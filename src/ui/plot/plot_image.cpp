@@ -13,6 +13,17 @@
 #include "ui/plot/named_colours.h"
 #include "model/safe_convert.h"
 
+using dc::model::Array_Size;
+using dc::model::Full_Scale;
+using dc::model::Mode_Q;
+using dc::model::ProcessState;
+using dc::model::Show_Ctrl;
+using dc::model::Show_Err;
+using dc::model::Show_Out;
+using dc::model::Show_Set;
+using dc::model::truncate_to_int32;
+using dc::model::truncate_to_uint32;
+
 namespace {
 
 // A pixel column that the drawing takes as unsigned: below 0 it becomes 0.

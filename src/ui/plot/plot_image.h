@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPolygonF>
 
+namespace dc::model {
 struct ProcessState;
+}
 
 // Pixels per array index at a zoom: (width / 4095) x Scale_M, divided first.
 double index_step(int32_t width, uint32_t scale_m);
@@ -28,7 +30,7 @@ const double* set_ramp_values();
 // The cursor where the load step puts it, over the operating point of a plot of this size:
 // x = width x Marker truncated, y = half the height. The first cursor line and readout refer
 // to it; a picture of the results puts it there too.
-void place_cursor_at_operating_point(ProcessState& ps, int32_t width, int32_t height);
+void place_cursor_at_operating_point(dc::model::ProcessState& ps, int32_t width, int32_t height);
 
 // Draws the whole picture from the stored plot ranges; w2_tmp and h2_tmp must be > 0.
-QImage render_plot(const ProcessState& ps);
+QImage render_plot(const dc::model::ProcessState& ps);

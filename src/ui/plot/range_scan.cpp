@@ -4,6 +4,9 @@
 
 #include "model/process_state.h"
 
+using dc::model::Array_Size;
+using dc::model::ProcessState;
+
 namespace {
 
 struct PlotRange {

@@ -6,6 +6,8 @@
 #include "ui/plot/range_scan.h"
 #include "ui/plot/span_fields.h"
 
+using dc::model::ProcessState;
+
 RedrawResult redraw_pass(ProcessState& ps)
 {
     if (ps.Redraw_Sign) {

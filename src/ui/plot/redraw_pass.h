@@ -3,10 +3,12 @@
 
 #include "ui/plot/redraw_result.h"
 
+namespace dc::model {
 struct ProcessState;
+}
 
 // Range scan (only when Redraw_Sign is set), cursor readout (only when i_mouse is set),
 // controller output label, the picture, span fields. Changes only the state's plot ranges,
 // requests and readout fields; what the window shows comes back as the result.
 // Needs w2_tmp and h2_tmp > 0.
-RedrawResult redraw_pass(ProcessState& ps);
+RedrawResult redraw_pass(dc::model::ProcessState& ps);

@@ -4,6 +4,10 @@
 #include "ui/format/number_format.h"
 #include "ui/texts/window_texts.h"
 
+using dc::model::Full_Scale;
+using dc::model::Lang_Cn;
+using dc::model::ProcessState;
+
 SpanTexts span_fields(const ProcessState& ps)
 {
     const QString& span_format = fixed_texts().span;

@@ -6,10 +6,12 @@
 
 #include "ui/plot/redraw_result.h"
 
+namespace dc::model {
 struct ProcessState;
+}
 
 // textBox2, textBox4, textBox8 and textBox5; textBox1 too when the response cannot be drawn.
-SpanTexts span_fields(const ProcessState& ps);
+SpanTexts span_fields(const dc::model::ProcessState& ps);
 
 // label19: the controller output in percent.
-QString controller_output_label(const ProcessState& ps);
+QString controller_output_label(const dc::model::ProcessState& ps);

@@ -19,6 +19,17 @@
 #include "ui/window/window_placement.h"
 #include "ui/window/window_state.h"
 
+using dc::model::finish_load_step;
+using dc::model::Lang_Cn;
+using dc::model::Load_Step_Flag_Order;
+using dc::model::Mode_Q;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+using dc::model::Show_Ctrl;
+using dc::model::Show_Err;
+using dc::model::Show_Out;
+using dc::model::Show_Set;
+
 namespace {
 constexpr QSize design_client{1264, 681};
 // The outer size is bounded to 1280 x 720 .. 3840 x 2160, frame included. The frame that
@@ -87,7 +98,7 @@ QCheckBox* MyForm::flagBox(uint32_t bit) const
 
 bool MyForm::Search_Node_Mesh()
 {
-    const bool ran = ::Search_Node_Mesh(process_state());
+    const bool ran = dc::model::Search_Node_Mesh(process_state());
     if (ran) {
         button1->setEnabled(true);
     }
@@ -96,7 +107,7 @@ bool MyForm::Search_Node_Mesh()
 
 double MyForm::pid_Controller(double setPoint, double processValue, uint32_t& Sign)
 {
-    return ::pid_Controller(process_state(), setPoint, processValue, Sign);
+    return dc::model::pid_Controller(process_state(), setPoint, processValue, Sign);
 }
 
 bool MyForm::event(QEvent* event)

@@ -22,7 +22,9 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 struct RedrawResult;
+namespace dc::model {
 enum class Field : int;
+}
 
 class MyForm : public QWidget {
     Q_OBJECT
@@ -142,7 +144,7 @@ public:
     QTimer* timer1 = nullptr;
 
     // The spin box that edits `field`; nullptr for the fields without one.
-    DecimalSpinBox* fieldBox(Field field) const;
+    DecimalSpinBox* fieldBox(dc::model::Field field) const;
 
 protected:
     bool event(QEvent* event) override;
@@ -170,8 +172,8 @@ private:
 
     // Sets or clears `bit` of Select_Graph as `box` now stands.
     // The spin box handlers' common part: the rule of model/parameter_edit for `field`.
-    void applyBoxValue(DecimalSpinBox* box, Field field);
-    void applyDiameterValue(DecimalSpinBox* box, Field field, bool& echo_sign);
+    void applyBoxValue(DecimalSpinBox* box, dc::model::Field field);
+    void applyDiameterValue(DecimalSpinBox* box, dc::model::Field field, bool& echo_sign);
     // The check box of a flag bit of Select_Graph.
     QCheckBox* flagBox(uint32_t bit) const;
 

@@ -19,6 +19,10 @@
 #include "ui/window/text_first_check_box.h"
 #include "ui/window/window_fonts.h"
 
+using dc::model::BoxLimits;
+using dc::model::Field;
+using dc::model::field_info;
+
 namespace {
 
 // Text fields that show results, on the control face colour.

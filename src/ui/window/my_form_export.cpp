@@ -9,6 +9,8 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::model::Lang_Cn;
+
 namespace {
 // A modal box with the text and an OK button only. An empty title would be replaced by
 // the program's name, so the title is a single blank.

@@ -13,6 +13,18 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::model::apply_box_value;
+using dc::model::apply_flag;
+using dc::model::BoxEditEffect;
+using dc::model::Field;
+using dc::model::Lang_Cn;
+using dc::model::Mode_Q;
+using dc::model::Pid_On;
+using dc::model::Show_Ctrl;
+using dc::model::Show_Err;
+using dc::model::Show_Out;
+using dc::model::Show_Set;
+
 void MyForm::applyBoxValue(DecimalSpinBox* box, Field field)
 {
     const BoxEditEffect effect = apply_box_value(process_state(), field, box->valueAsDouble());

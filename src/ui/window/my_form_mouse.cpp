@@ -8,6 +8,14 @@
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_state.h"
 
+using dc::model::Largest_Zoom;
+using dc::model::marker_at_pixel;
+using dc::model::Mouse_Moved;
+using dc::model::pick_operating_point;
+using dc::model::ProcessState;
+using dc::model::Smallest_Zoom;
+using dc::model::Wheel_Turned;
+
 namespace {
 constexpr int wheel_notch = 120;
 }  // namespace

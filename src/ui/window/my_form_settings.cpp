@@ -11,6 +11,8 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::model::Field;
+
 namespace {
 const QString settings_path = QStringLiteral("sys.ini");
 }

@@ -10,6 +10,9 @@
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_state.h"
 
+using dc::model::Compute_Request;
+using dc::model::ProcessState;
+
 void MyForm::timer1_Tick()
 {
     ProcessState& ps = process_state();

@@ -1,5 +1,7 @@
 #include "ui/window/window_state.h"
 
+using dc::model::ProcessState;
+
 namespace {
 // Static storage: zero-filled before anything runs; the member initialisers set Redraw_Sign.
 ProcessState the_process_state;

@@ -5,4 +5,4 @@
 #include "model/process_state.h"
 
 // The window's instance, zero-filled at start but for Redraw_Sign.
-ProcessState& process_state();
+dc::model::ProcessState& process_state();

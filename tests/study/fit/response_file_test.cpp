@@ -12,6 +12,10 @@
 #include "study/fit/response_file.h"
 #include "support/model_sets.h"
 
+using dc::model::Array_Size;
+using dc::model::compute_time_response;
+using dc::model::Field;
+
 namespace {
 
 TEST(ResponseFile, WrittenResponseReadsBackBitForBit)

@@ -17,6 +17,9 @@
 #include "study/fit/response_fit.h"
 #include "support/model_sets.h"
 
+using dc::model::Field;
+using dc::model::ProcessState;
+
 namespace {
 
 // The benchmark set is the true plant (deviations 2/-3/4); the settings the fit starts from hold

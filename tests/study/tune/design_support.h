@@ -9,22 +9,22 @@
 #include "support/model_sets.h"
 #include "study/tune/robust_design.h"
 
-inline std::unique_ptr<ProcessState> v_actuated_base()
+inline std::unique_ptr<dc::model::ProcessState> v_actuated_base()
 {
-    auto ps = std::make_unique<ProcessState>();
+    auto ps = std::make_unique<dc::model::ProcessState>();
     load_v_actuated_set(*ps);
     return ps;
 }
 
-inline std::unique_ptr<ProcessState> q_actuated_base()
+inline std::unique_ptr<dc::model::ProcessState> q_actuated_base()
 {
-    auto ps = std::make_unique<ProcessState>();
+    auto ps = std::make_unique<dc::model::ProcessState>();
     load_q_actuated_set(*ps);
     return ps;
 }
 
 // The design, failing the test with the error text if there is one.
-inline RobustDesign design_of(const ProcessState& base, const DesignOptions& request)
+inline RobustDesign design_of(const dc::model::ProcessState& base, const DesignOptions& request)
 {
     auto made = make_robust_design(base, request);
     if (const auto* error = std::get_if<std::string>(&made)) {

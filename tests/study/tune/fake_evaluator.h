@@ -19,9 +19,9 @@ struct FakeLandscape {
 
     EvaluateBatch evaluator()
     {
-        return [this](const ProcessState& base, const std::vector<std::vector<FieldSetting>>& points,
-                      const MetricOptions&) {
-            if (!(base.Select_Graph & Pid_On)) {
+        return [this](const dc::model::ProcessState& base,
+                      const std::vector<std::vector<FieldSetting>>& points, const MetricOptions&) {
+            if (!(base.Select_Graph & dc::model::Pid_On)) {
                 saw_controller_off = true;
             }
             last_base_P = base.P_Factor;
@@ -34,16 +34,16 @@ struct FakeLandscape {
                 double dev = base.D_Int_Err;
                 for (const FieldSetting& v : settings) {
                     switch (v.field) {
-                    case Field::P_Factor:
+                    case dc::model::Field::P_Factor:
                         P = v.value;
                         break;
-                    case Field::I_Factor:
+                    case dc::model::Field::I_Factor:
                         I = v.value;
                         break;
-                    case Field::D_Factor:
+                    case dc::model::Field::D_Factor:
                         D = v.value;
                         break;
-                    case Field::D_Int_Err:
+                    case dc::model::Field::D_Int_Err:
                         dev = v.value;
                         break;
                     default:

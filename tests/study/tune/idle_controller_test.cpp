@@ -8,6 +8,9 @@
 #include "study/metrics.h"
 #include "study/point_study.h"
 
+using dc::model::Field;
+using dc::model::ProcessState;
+
 namespace {
 
 Metrics computed(const ProcessState& base, const std::vector<FieldSetting>& gains)

@@ -7,6 +7,8 @@
 
 #include "design_support.h"
 
+using dc::model::Field;
+
 namespace {
 
 // The value a point gives to `field`, or NaN when it leaves the field alone.

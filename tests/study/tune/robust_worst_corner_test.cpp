@@ -8,6 +8,8 @@
 #include "study/point_study.h"
 #include "study/tune/robust_summary.h"
 
+using dc::model::Field;
+
 namespace {
 
 TEST(RobustWorstCorner, FastLineAndWeakExtruderSaturateTheOperatingPoint)

@@ -12,6 +12,9 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::model::Field;
+using dc::model::ProcessState;
+
 namespace {
 
 #ifdef DC_TUNE_FEW_CASES

@@ -15,6 +15,10 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::model::Field;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+
 namespace {
 
 // Half the default: enough on these sets (the default's result is the same), and the test

@@ -14,6 +14,10 @@
 #include "study/batch_engine.h"
 #include "study/tune/tune_search.h"
 
+using dc::model::Field;
+using dc::model::Pid_On;
+using dc::model::ProcessState;
+
 namespace {
 
 TuneOptions options_with(size_t budget,
