@@ -14,6 +14,8 @@
 
 #include "persist/export_text.h"
 
+namespace dc::persist {
+
 using dc::model::ProcessState;
 
 namespace {
@@ -154,3 +156,5 @@ ExportResult append_export(const ProcessState& state, const std::tm& local_time,
                         export_block(state, local_time))
         .result;
 }
+
+}  // namespace dc::persist

@@ -8,6 +8,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::persist {
+
 // "data/data_DDMMYY.txt": day, month and the last two digits of the ISO 8601 week-based
 // year of `local_time` (only tm_mday, tm_mon and tm_year are used).
 QString export_file_name(const std::tm& local_time);
@@ -41,3 +43,5 @@ AppendOutcome append_block(const QString& path, const QByteArray& block);
 // length it had before, so it only ever holds whole blocks.
 ExportResult append_export(const dc::model::ProcessState& state, const std::tm& local_time,
                            const QString& working_dir = ".");
+
+}  // namespace dc::persist

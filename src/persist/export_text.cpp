@@ -5,6 +5,8 @@
 
 #include "persist/number_text.h"
 
+namespace dc::persist {
+
 using dc::model::Full_Scale;
 using dc::model::Lang_Cn;
 using dc::model::Mode_Q;
@@ -72,3 +74,5 @@ QByteArray export_block(const ProcessState& state, const std::tm& local_time)
     text.append('\n');
     return text;
 }
+
+}  // namespace dc::persist

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace dc::persist {
+
 void ignore_file_size_signal()
 {
     struct sigaction ignore {};
@@ -9,3 +11,5 @@ void ignore_file_size_signal()
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
+
+}  // namespace dc::persist

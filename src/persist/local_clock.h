@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+namespace dc::persist {
+
 inline std::tm current_local_time()
 {
     const std::time_t now = std::time(nullptr);
@@ -11,3 +13,5 @@ inline std::tm current_local_time()
     localtime_r(&now, &local);
     return local;
 }
+
+}  // namespace dc::persist

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace dc::persist {
+
 std::string non_finite_word(double value)
 {
     if (std::isnan(value)) {
@@ -27,3 +29,5 @@ std::string printf_like(double value, std::chars_format format, int precision)
 std::string settings_number_text(double value) { return printf_like(value, std::chars_format::general, 6); }
 
 std::string export_number_text(double value) { return printf_like(value, std::chars_format::scientific, 4); }
+
+}  // namespace dc::persist

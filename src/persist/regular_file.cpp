@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace dc::persist {
+
 ReadOpening open_regular_file_for_reading(QFile& file, const QString& path)
 {
     // Without O_NONBLOCK a FIFO would hold the open until some writer comes. The type is
@@ -51,3 +53,5 @@ FileKind file_kind(const QString& path)
     }
     return S_ISBLK(info.st_mode) ? FileKind::Block : FileKind::Unknown;
 }
+
+}  // namespace dc::persist

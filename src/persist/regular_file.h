@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 
+namespace dc::persist {
+
 enum class ReadOpening {
     Opened,          // a regular file, now open for reading
     NotOpened,       // missing, or a regular file that may not be read
@@ -30,3 +32,5 @@ enum class FileKind {
     Unknown,  // the name cannot be looked at (a folder on the way that may not be searched)
 };
 FileKind file_kind(const QString& path);
+
+}  // namespace dc::persist

@@ -5,6 +5,8 @@
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
 
+namespace dc::persist {
+
 // Calls visit(field, snapshot) for each persisted field in file order, with references of
 // the field's own type (uint32_t or double). State may be const.
 template <typename State, typename Visit>
@@ -18,3 +20,5 @@ void visit_persisted_fields(State& s, Visit&& visit)
         }
     }
 }
+
+}  // namespace dc::persist

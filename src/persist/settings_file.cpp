@@ -11,6 +11,8 @@
 #include "persist/settings_reader.h"
 #include "persist/settings_writer.h"
 
+namespace dc::persist {
+
 using dc::model::FieldInfo;
 using dc::model::full_scale_output_per_hour;
 using dc::model::load_clamped_value;
@@ -128,3 +130,5 @@ void save_settings_on_exit(const ProcessState& state, const QString& path)
     }
     replace_file_contents(path, settings_file_text(state));  // a failure is not reported
 }
+
+}  // namespace dc::persist

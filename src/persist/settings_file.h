@@ -9,6 +9,8 @@
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
 
+namespace dc::persist {
+
 // What the load needs from the window. Either hook may be empty; it is then skipped.
 struct SettingsLoadHooks {
     // Called on the read path for each of the 17 fields in file order, once the field holds
@@ -34,3 +36,5 @@ void load_settings(dc::model::ProcessState& state, const QString& path, const Se
 // differs), rewrite `path` whole. The new content replaces the old file only once it has
 // been written completely; on any failure the old file stays as it was. Never reports.
 void save_settings_on_exit(const dc::model::ProcessState& state, const QString& path);
+
+}  // namespace dc::persist

@@ -7,6 +7,8 @@
 
 #include "persist/settings_fields.h"
 
+namespace dc::persist {
+
 using dc::model::Field;
 using dc::model::ProcessState;
 
@@ -259,3 +261,5 @@ int read_settings_values(QIODevice& file, ProcessState& state)
     });
     return read;
 }
+
+}  // namespace dc::persist

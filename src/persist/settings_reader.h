@@ -7,6 +7,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::persist {
+
 // The longest value text that is read as a number. Every double can be written exactly in
 // fewer characters (the smallest subnormal in fixed notation takes about 1,080); a longer
 // text is unreadable, and the reader keeps no more than this much of it in memory.
@@ -22,3 +24,5 @@ constexpr std::size_t Longest_Value_Text = 4096;
 // than Longest_Value_Text) sets its field to 0, and no later field is touched.
 // Returns how many values were read, 17 when all were.
 int read_settings_values(QIODevice& file, dc::model::ProcessState& state);
+
+}  // namespace dc::persist

@@ -9,6 +9,8 @@
 #include "persist/regular_file.h"
 #include "persist/settings_fields.h"
 
+namespace dc::persist {
+
 using dc::model::ProcessState;
 
 namespace {
@@ -57,3 +59,5 @@ bool replace_file_contents(const QString& path, const QByteArray& bytes)
     }
     return file.commit();  // false after cancelWriting; the temporary file is removed
 }
+
+}  // namespace dc::persist

@@ -6,6 +6,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::persist {
+
 // The 17 persisted values in file order, each followed by LF: the unsigned fields in
 // decimal, the doubles as printf's %g with 6 significant digits and ".", non-finite
 // doubles as a word that the reader rejects.
@@ -18,3 +20,5 @@ QByteArray settings_file_text(const dc::model::ProcessState& state);
 // in place (a failure may then leave it short). Something other than a regular file
 // named `path` (a FIFO, a device, a folder) is left alone: the result is false.
 bool replace_file_contents(const QString& path, const QByteArray& bytes);
+
+}  // namespace dc::persist

@@ -20,6 +20,13 @@
 #include "support/child_process.h"
 #include "support/local_time.h"
 
+using dc::persist::append_export;
+using dc::persist::export_block;
+using dc::persist::export_file_name;
+using dc::persist::ExportResult;
+using dc::persist::ignore_file_size_signal;
+using dc::persist::settings_file_text;
+
 using dc::model::Lang_Cn;
 using dc::model::Mode_Q;
 using dc::model::Pid_On;

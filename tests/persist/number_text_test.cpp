@@ -13,6 +13,11 @@
 #include "persist/settings_writer.h"
 #include "persist_test_support.h"
 
+using dc::persist::export_number_text;
+using dc::persist::read_settings_values;
+using dc::persist::settings_file_text;
+using dc::persist::settings_number_text;
+
 using dc::model::ProcessState;
 
 namespace {

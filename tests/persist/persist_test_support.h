@@ -57,7 +57,7 @@ inline QByteArray lines(std::initializer_list<const char*> values)
 inline std::vector<double> persisted_values(const dc::model::ProcessState& s)
 {
     std::vector<double> values;
-    visit_persisted_fields(
+    dc::persist::visit_persisted_fields(
         s, [&values](const auto& field, const auto&) { values.push_back(static_cast<double>(field)); });
     return values;
 }
@@ -65,7 +65,7 @@ inline std::vector<double> persisted_values(const dc::model::ProcessState& s)
 inline std::vector<double> persisted_snapshots(const dc::model::ProcessState& s)
 {
     std::vector<double> values;
-    visit_persisted_fields(
+    dc::persist::visit_persisted_fields(
         s, [&values](const auto&, const auto& snapshot) { values.push_back(static_cast<double>(snapshot)); });
     return values;
 }

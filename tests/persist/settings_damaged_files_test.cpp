@@ -17,6 +17,10 @@
 #include "persist/settings_reader.h"
 #include "persist_test_support.h"
 
+using dc::persist::load_settings;
+using dc::persist::Longest_Value_Text;
+using dc::persist::read_settings_values;
+
 using dc::model::ProcessState;
 
 namespace {

@@ -16,6 +16,11 @@
 #include "persist_test_support.h"
 #include "support/child_process.h"
 
+using dc::persist::load_settings;
+using dc::persist::save_settings_on_exit;
+using dc::persist::settings_file_text;
+using dc::persist::visit_persisted_fields;
+
 using dc::model::ProcessState;
 
 namespace {

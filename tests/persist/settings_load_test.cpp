@@ -13,6 +13,10 @@
 #include "persist/settings_file.h"
 #include "persist_test_support.h"
 
+using dc::persist::load_settings;
+using dc::persist::save_settings_on_exit;
+using dc::persist::SettingsLoadHooks;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::FieldInfo;

@@ -23,6 +23,10 @@
 #include "persist_test_support.h"
 #include "support/child_process.h"
 
+using dc::persist::load_settings;
+using dc::persist::save_settings_on_exit;
+using dc::persist::SettingsLoadHooks;
+
 namespace {
 
 const std::vector<double> Defaults{0, 3.6, 2, 1, 1, 0, 0, 0, 20, 100, 10, 0.5, 0, 0, 0, 0, 3.6};

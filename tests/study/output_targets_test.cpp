@@ -36,6 +36,10 @@
 #include "persist/export_file.h"
 #include "study_process.h"
 
+using dc::persist::append_export;
+using dc::persist::export_file_name;
+using dc::persist::ExportResult;
+
 using dc::model::ProcessState;
 
 namespace {

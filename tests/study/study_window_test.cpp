@@ -14,6 +14,9 @@
 #include "support/local_time.h"
 #include "window/window_test_support.h"
 
+using dc::persist::append_export;
+using dc::persist::ExportResult;
+
 using dc::model::Field;
 using dc::model::field_value;
 using dc::model::FieldInfo;

@@ -26,6 +26,8 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::persist::ignore_file_size_signal;
+
 namespace {
 
 // The checks of a child process: each failure is printed (the test shows the child's

@@ -20,6 +20,8 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+using dc::persist::settings_file_text;
+
 using dc::model::field_value;
 using dc::model::FieldInfo;
 using dc::model::persisted_fields;

@@ -27,6 +27,8 @@
 #include "study/fit/record_text.h"
 #include "study/fit/response_file.h"
 
+using dc::persist::settings_file_text;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::find_field;

@@ -23,6 +23,8 @@
 #include "study/cli/study_runs.h"
 #include "study/tune/robust_summary.h"
 
+using dc::persist::current_local_time;
+
 using dc::model::field_value;
 using dc::model::FieldInfo;
 using dc::model::Mode_Q;

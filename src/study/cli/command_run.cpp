@@ -22,6 +22,10 @@
 #include "study/cli/pictures.h"
 #include "study/fit/response_file.h"
 
+using dc::persist::current_local_time;
+using dc::persist::export_block;
+using dc::persist::settings_file_text;
+
 using dc::model::Array_Size;
 using dc::model::compute_time_response;
 using dc::model::ProcessState;

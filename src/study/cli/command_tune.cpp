@@ -27,6 +27,8 @@
 #include "study/map_csv.h"
 #include "study/tune/batch_evaluator.h"
 
+using dc::persist::settings_file_text;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::find_field;

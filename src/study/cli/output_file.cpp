@@ -18,6 +18,13 @@
 #include "persist/file_size_signal.h"
 #include "persist/regular_file.h"
 
+using dc::persist::append_block;
+using dc::persist::AppendOutcome;
+using dc::persist::ExportResult;
+using dc::persist::file_kind;
+using dc::persist::FileKind;
+using dc::persist::ignore_file_size_signal;
+
 namespace {
 
 constexpr std::string_view Standard_Output = "-";

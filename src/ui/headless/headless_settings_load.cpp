@@ -12,6 +12,9 @@
 #include "ui/format/box_texts.h"
 #include "ui/format/box_value.h"
 
+using dc::persist::load_settings;
+using dc::persist::SettingsLoadHooks;
+
 using dc::model::apply_box_value;
 using dc::model::apply_load_step;
 using dc::model::BoxEditEffect;

@@ -9,6 +9,10 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::persist::append_export;
+using dc::persist::current_local_time;
+using dc::persist::ExportResult;
+
 using dc::model::Lang_Cn;
 
 namespace {

@@ -11,6 +11,10 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::persist::load_settings;
+using dc::persist::save_settings_on_exit;
+using dc::persist::SettingsLoadHooks;
+
 using dc::model::Field;
 
 namespace {
