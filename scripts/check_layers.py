@@ -100,19 +100,19 @@ class Table:
 
 
 def package_of_system_include(name, qt_include):
-    for package, spec in PACKAGES.items():
-        for prefix in spec.get("includes", []):
+    for package, rules in PACKAGES.items():
+        for prefix in rules.get("includes", []):
             if name == prefix or (prefix.endswith("/") and name.startswith(prefix)):
                 return package
     if name.startswith("Qt") and "/" in name:
         module = name.split("/", 1)[0]
-        for package, spec in PACKAGES.items():
-            if spec.get("qt_module") == module:
+        for package, rules in PACKAGES.items():
+            if rules.get("qt_module") == module:
                 return package
     if name.startswith("Q") and "/" not in name:
         if qt_include:
-            for package, spec in PACKAGES.items():
-                module = spec.get("qt_module")
+            for package, rules in PACKAGES.items():
+                module = rules.get("qt_module")
                 if module and os.path.exists(os.path.join(qt_include, module, name)):
                     return package
         return "an unknown Qt module"
@@ -199,7 +199,7 @@ def check_links(root, table, faults):
     for library in table.folder_of_library:
         if library not in defined and not table.folder_of_library[library].endswith(".cpp"):
             faults.append(f"CONTRIBUTING.md: {library} is defined by no CMakeLists.txt")
-    package_of_target = {t: p for p, spec in PACKAGES.items() for t in spec["targets"]}
+    package_of_target = {t: p for p, rules in PACKAGES.items() for t in rules["targets"]}
     for rel, text in texts.items():
         folder = os.path.dirname(rel)
         for match in LINK_RE.finditer(text):

@@ -106,8 +106,8 @@ complete_in_bash() {
         [[ $line == *" " ]] && COMP_WORDS+=("")
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
         COMP_LINE=$line COMP_POINT=${#line}
-        spec=$(complete -p diameter_study) || exit 1
-        function=$(sed -E "s/.* -F ([^ ]+) .*/\1/" <<<"$spec")
+        completion_rule=$(complete -p diameter_study) || exit 1
+        function=$(sed -E "s/.* -F ([^ ]+) .*/\1/" <<<"$completion_rule")
         "$function" diameter_study "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
         echo "${COMPREPLY[*]}"' bash "$@"
 }
