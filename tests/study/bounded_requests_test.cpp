@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "study_process.h"
+
 namespace {
 
 struct Measured {
@@ -31,25 +33,6 @@ std::string read_text(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Processor seconds the process `pid` has used so far.
-double cpu_seconds(pid_t pid)
-{
-    const std::string text = read_text("/proc/" + std::to_string(pid) + "/stat");
-    const size_t after_name = text.rfind(')');
-    if (after_name == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(after_name + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {  // utime, stime
-            ticks += std::stod(field);
-        }
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Runs diameter_study in `folder` from a process of its own, which waits for it and reads

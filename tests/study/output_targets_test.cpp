@@ -465,26 +465,6 @@ TEST(ConcurrentExports, StudiesAndTheWindowsAppendFunctionNeverLoseABlock)
 
 // ---- signals -----------------------------------------------------------------------------
 
-// CPU seconds the process has used so far (0 once it is gone).
-double cpu_seconds(qint64 pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t after_name = text.rfind(')');
-    if (after_name == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(after_name + 2));
-    std::string field;
-    unsigned long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {  // utime, stime
-            ticks += std::stoul(field);
-        }
-    }
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 struct Stopped {
     int exit_code = -1;
     QByteArray out;
