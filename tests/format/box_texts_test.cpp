@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+using dc::format::corrected_diameter_text;
+using dc::format::loaded_box_text;
+
 using dc::model::Field;
 using dc::model::field_info;
 

@@ -14,8 +14,14 @@
 #include "locale_guard.h"
 #include "ui/format/number_format.h"
 
-// Readable failure messages.
+using dc::format::DecimalValue;
+using dc::format::format_number;
+using dc::format::render_number;
+
+// Readable failure messages; beside the type, where the test framework looks for it.
+namespace dc::format {
 void PrintTo(const DecimalValue& value, std::ostream* out) { *out << value.to_ascii(); }
+}  // namespace dc::format
 
 namespace {
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using dc::format::render_number;
+
 namespace {
 
 // Unsigned big integer in base 10^9, least significant limb first.

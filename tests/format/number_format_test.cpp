@@ -10,6 +10,11 @@
 
 #include "locale_guard.h"
 
+using dc::format::format_number;
+using dc::format::number_locale;
+using dc::format::NumberLocale;
+using dc::format::render_number;
+
 namespace {
 
 using Argument = std::variant<double, uint32_t, int32_t>;

@@ -6,6 +6,8 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::format::DecimalValue;
+
 using dc::model::ProcessState;
 
 namespace {

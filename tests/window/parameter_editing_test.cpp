@@ -12,6 +12,9 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::format::DecimalValue;
+using dc::format::format_number;
+
 using dc::model::Lang_Changed;
 using dc::model::Lang_Cn;
 using dc::model::Mode_Q;

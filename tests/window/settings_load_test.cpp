@@ -11,6 +11,8 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::format::format_number;
+
 using dc::model::ProcessState;
 
 namespace {

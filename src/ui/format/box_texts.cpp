@@ -2,6 +2,8 @@
 
 #include "ui/format/number_format.h"
 
+namespace dc::format {
+
 using dc::model::Field;
 using dc::model::field_info;
 
@@ -20,3 +22,5 @@ QString corrected_diameter_text(double value, const QLocale& locale)
 {
     return format_number(two_decimals(), value, locale);
 }
+
+}  // namespace dc::format

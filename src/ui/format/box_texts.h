@@ -7,6 +7,8 @@
 
 #include "model/parameter_fields.h"
 
+namespace dc::format {
+
 // A value of `field` that the settings load writes into its box: "{0:F2}" for the boxes
 // with two decimals (the diameters, Weigth and Density), so that the box takes the value
 // rounded to what it shows; "{0:F15}" for the others, so that it takes the stored value
@@ -15,3 +17,5 @@ QString loaded_box_text(dc::model::Field field, double value, const QLocale& loc
 
 // The value that the gap rule gave a diameter, written back into the diameter's box.
 QString corrected_diameter_text(double value, const QLocale& locale);
+
+}  // namespace dc::format

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace dc::format {
+
 using dc::model::BoxLimits;
 
 BoxValue::Limits BoxValue::limits_of(const BoxLimits& box)
@@ -44,3 +46,5 @@ DecimalValue BoxValue::stepped(int steps) const
     }
     return target;
 }
+
+}  // namespace dc::format

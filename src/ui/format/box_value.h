@@ -10,6 +10,8 @@
 #include "model/parameter_fields.h"
 #include "ui/format/decimal_value.h"
 
+namespace dc::format {
+
 class BoxValue {
 public:
     struct Limits {
@@ -45,3 +47,5 @@ private:
     Limits limits_;
     DecimalValue value_;
 };
+
+}  // namespace dc::format

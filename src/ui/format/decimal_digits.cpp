@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+namespace dc::format {
+
 namespace {
 
 // Digit of the power of ten `power`; '0' outside the held digits.
@@ -105,3 +107,5 @@ std::string scientific_text(const DecimalDigits& number, int decimals, const Num
     text.append(exponent_digits, length);
     return text;
 }
+
+}  // namespace dc::format

@@ -8,6 +8,8 @@
 
 #include "ui/format/number_format.h"
 
+namespace dc::format {
+
 struct DecimalDigits {
     bool negative = false;
     std::string digits;  // significant digits, the first not 0; empty for zero
@@ -27,3 +29,5 @@ std::string fixed_text(const DecimalDigits& number, int decimals, const NumberLo
 
 // {0:En}: one digit, `decimals` places, E, exponent sign, at least three exponent digits.
 std::string scientific_text(const DecimalDigits& number, int decimals, const NumberLocale& locale);
+
+}  // namespace dc::format

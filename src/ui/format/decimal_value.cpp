@@ -8,6 +8,8 @@
 
 #include "ui/format/decimal_digits.h"
 
+namespace dc::format {
+
 namespace {
 
 // Longer texts are refused as numbers: far beyond anything a box can show, and it
@@ -266,3 +268,5 @@ std::strong_ordering operator<=>(const DecimalValue& a, const DecimalValue& b)
         return 0 <=> magnitude;
     return magnitude;
 }
+
+}  // namespace dc::format

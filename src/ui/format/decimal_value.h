@@ -13,6 +13,8 @@
 
 class QLocale;
 
+namespace dc::format {
+
 class DecimalValue {
 public:
     DecimalValue() = default;  // zero
@@ -54,3 +56,5 @@ private:
 
     void normalize();
 };
+
+}  // namespace dc::format

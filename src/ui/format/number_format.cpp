@@ -10,6 +10,8 @@
 
 #include "ui/format/decimal_digits.h"
 
+namespace dc::format {
+
 namespace {
 
 struct Placeholder {
@@ -174,3 +176,5 @@ QString format_number(const QString& format_text, int32_t v)
 {
     return QString::fromStdString(render_number(format_text.toStdString(), v, number_locale(QLocale())));
 }
+
+}  // namespace dc::format

@@ -12,6 +12,8 @@
 
 class QLocale;
 
+namespace dc::format {
+
 // What the formatter needs from a locale, as UTF-8 texts. Kept apart from QLocale
 // so the formatting itself is a pure function that tests can drive with any locale.
 struct NumberLocale {
@@ -42,3 +44,5 @@ QString format_number(const QString& format_text, double v, const QLocale& local
 QString format_number(const QString& format_text, double v);
 QString format_number(const QString& format_text, uint32_t v);
 QString format_number(const QString& format_text, int32_t v);
+
+}  // namespace dc::format

@@ -12,6 +12,10 @@
 #include "ui/format/box_texts.h"
 #include "ui/format/box_value.h"
 
+using dc::format::BoxValue;
+using dc::format::corrected_diameter_text;
+using dc::format::loaded_box_text;
+
 using dc::persist::load_settings;
 using dc::persist::SettingsLoadHooks;
 

@@ -8,6 +8,8 @@
 #include "ui/plot/named_colours.h"
 #include "ui/texts/window_texts.h"
 
+using dc::format::format_number;
+
 using dc::model::Full_Scale;
 using dc::model::Lang_Cn;
 using dc::model::Mode_Q;

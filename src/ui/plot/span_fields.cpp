@@ -4,6 +4,8 @@
 #include "ui/format/number_format.h"
 #include "ui/texts/window_texts.h"
 
+using dc::format::format_number;
+
 using dc::model::Full_Scale;
 using dc::model::Lang_Cn;
 using dc::model::ProcessState;

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+using dc::format::DecimalValue;
+
 DecimalSpinBox::DecimalSpinBox(const Limits& limits, const DecimalValue& value, QWidget* parent)
     : QAbstractSpinBox(parent), value_(limits, value)
 {

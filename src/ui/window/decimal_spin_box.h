@@ -11,12 +11,12 @@
 class DecimalSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
-    using Limits = BoxValue::Limits;
+    using Limits = dc::format::BoxValue::Limits;
 
     // `value` is the value at creation; no change is reported for it.
-    DecimalSpinBox(const Limits& limits, const DecimalValue& value, QWidget* parent = nullptr);
+    DecimalSpinBox(const Limits& limits, const dc::format::DecimalValue& value, QWidget* parent = nullptr);
 
-    const DecimalValue& value() const { return value_.value(); }
+    const dc::format::DecimalValue& value() const { return value_.value(); }
     double valueAsDouble() const { return value_.as_double(); }
     const Limits& limits() const { return value_.limits(); }
 
@@ -26,7 +26,7 @@ public:
     void setText(const QString& text);
 
     // Sets the value limited to the range; reports a change as setText does.
-    void setValue(const DecimalValue& value);
+    void setValue(const dc::format::DecimalValue& value);
 
     void stepBy(int steps) override;
 
@@ -49,6 +49,6 @@ private:
     Qt::KeyboardModifiers withoutStepModifier(Qt::KeyboardModifiers modifiers) const;
     void showValue();
 
-    BoxValue value_;
+    dc::format::BoxValue value_;
     bool typed_ = false;  // the operator changed the text since it was last shown
 };

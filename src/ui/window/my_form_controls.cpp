@@ -19,6 +19,9 @@
 #include "ui/window/text_first_check_box.h"
 #include "ui/window/window_fonts.h"
 
+using dc::format::BoxValue;
+using dc::format::DecimalValue;
+
 using dc::model::BoxLimits;
 using dc::model::Field;
 using dc::model::field_info;

@@ -13,6 +13,9 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::format::corrected_diameter_text;
+using dc::format::format_number;
+
 using dc::model::apply_box_value;
 using dc::model::apply_flag;
 using dc::model::BoxEditEffect;

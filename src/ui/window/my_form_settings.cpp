@@ -11,6 +11,8 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::format::loaded_box_text;
+
 using dc::persist::load_settings;
 using dc::persist::save_settings_on_exit;
 using dc::persist::SettingsLoadHooks;
