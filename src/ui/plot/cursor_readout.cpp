@@ -8,6 +8,12 @@
 #include "ui/plot/named_colours.h"
 #include "ui/texts/window_texts.h"
 
+using dc::texts::fixed_texts;
+using dc::texts::language_texts;
+using dc::texts::LanguageTexts;
+using dc::texts::mode_texts;
+using dc::texts::ModeTexts;
+
 using dc::format::format_number;
 
 using dc::model::Full_Scale;

@@ -4,6 +4,10 @@
 #include "ui/format/number_format.h"
 #include "ui/texts/window_texts.h"
 
+using dc::texts::fixed_texts;
+using dc::texts::language_texts;
+using dc::texts::LanguageTexts;
+
 using dc::format::format_number;
 
 using dc::model::Full_Scale;

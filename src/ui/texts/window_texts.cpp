@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace dc::texts {
+
 namespace {
 
 // A table of two columns, filled one row (one text in both columns) at a time.
@@ -83,3 +85,5 @@ const FixedTexts& fixed_texts()
     };
     return texts;
 }
+
+}  // namespace dc::texts

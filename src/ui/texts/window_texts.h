@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace dc::texts {
+
 // Texts that follow the language.
 struct LanguageTexts {
     // Floating labels. A "sign" pair has one blank after the colon for a negative value and
@@ -61,3 +63,5 @@ struct FixedTexts {
 };
 
 const FixedTexts& fixed_texts();
+
+}  // namespace dc::texts

@@ -19,6 +19,8 @@
 #include "ui/window/window_placement.h"
 #include "ui/window/window_state.h"
 
+using dc::texts::mode_texts;
+
 using dc::model::finish_load_step;
 using dc::model::Lang_Cn;
 using dc::model::Load_Step_Flag_Order;

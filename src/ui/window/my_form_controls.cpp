@@ -19,6 +19,9 @@
 #include "ui/window/text_first_check_box.h"
 #include "ui/window/window_fonts.h"
 
+using dc::texts::fixed_texts;
+using dc::texts::language_texts;
+
 using dc::format::BoxValue;
 using dc::format::DecimalValue;
 

@@ -9,6 +9,9 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::texts::language_texts;
+using dc::texts::LanguageTexts;
+
 using dc::persist::append_export;
 using dc::persist::current_local_time;
 using dc::persist::ExportResult;

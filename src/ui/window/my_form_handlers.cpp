@@ -13,6 +13,9 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+using dc::texts::fixed_texts;
+using dc::texts::mode_texts;
+
 using dc::format::corrected_diameter_text;
 using dc::format::format_number;
 
