@@ -15,6 +15,8 @@
 #include "study/field_values.h"
 #include "ui/headless/headless_settings_load.h"
 
+using dc::headless::load_base_state;
+
 using dc::model::Field;
 using dc::model::FieldInfo;
 using dc::model::find_field;

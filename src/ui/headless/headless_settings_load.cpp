@@ -12,6 +12,8 @@
 #include "ui/format/box_texts.h"
 #include "ui/format/box_value.h"
 
+namespace dc::headless {
+
 using dc::format::BoxValue;
 using dc::format::corrected_diameter_text;
 using dc::format::loaded_box_text;
@@ -80,3 +82,5 @@ void load_base_state(ProcessState& state, const QString& path)
     headless_settings_load(state, path);
     apply_load_step(state);
 }
+
+}  // namespace dc::headless

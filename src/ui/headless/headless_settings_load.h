@@ -9,6 +9,8 @@ namespace dc::model {
 struct ProcessState;
 }
 
+namespace dc::headless {
+
 // The settings load of `path` ("sys.ini" for the window) as the window runs it: each loaded
 // value is written into its field's spin box value as the window writes it into the box
 // (the box text in the C locale, the box's range and decimals), and a box whose value
@@ -20,3 +22,5 @@ void headless_settings_load(dc::model::ProcessState& state, const QString& path)
 // headless_settings_load followed by the load step's effect on the state (the flags of
 // Select_Graph, Mark, the dropped redraw and the computation request).
 void load_base_state(dc::model::ProcessState& state, const QString& path);
+
+}  // namespace dc::headless
