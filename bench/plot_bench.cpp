@@ -13,6 +13,10 @@
 #include "ui/plot/range_scan.h"
 #include "ui/plot/redraw_pass.h"
 
+using dc::plot::range_scan;
+using dc::plot::redraw_pass;
+using dc::plot::RedrawResult;
+
 using dc::model::Array_Size;
 using dc::model::Mouse_Moved;
 using dc::model::ProcessState;

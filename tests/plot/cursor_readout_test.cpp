@@ -10,6 +10,12 @@
 #include "plot_test_support.h"
 #include "ui/plot/named_colours.h"
 
+using dc::plot::code_under_cursor;
+using dc::plot::cursor_readout;
+using dc::plot::FloatingLabel;
+using dc::plot::ReadoutTexts;
+namespace named_colour = dc::plot::named_colour;
+
 using dc::model::Calc_Done;
 using dc::model::Lang_Changed;
 using dc::model::Lang_Cn;

@@ -11,6 +11,10 @@
 #include <QImage>
 #include <QPainter>
 
+using dc::plot::ColumnRuns;
+using dc::plot::fill_runs;
+using dc::plot::polyline_runs;
+
 namespace {
 
 int covered_rows(const ColumnRuns& runs, int column)

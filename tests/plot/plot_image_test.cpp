@@ -13,6 +13,14 @@
 #include "ui/plot/named_colours.h"
 #include "ui/plot/range_scan.h"
 
+using dc::plot::curve_points;
+using dc::plot::grid_step;
+using dc::plot::index_step;
+using dc::plot::range_scan;
+using dc::plot::render_plot;
+using dc::plot::set_ramp_values;
+namespace named_colour = dc::plot::named_colour;
+
 using dc::model::Array_Size;
 using dc::model::Full_Scale;
 using dc::model::Mode_Q;

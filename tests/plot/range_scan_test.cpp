@@ -9,6 +9,8 @@
 
 #include "plot_test_support.h"
 
+using dc::plot::range_scan;
+
 using dc::model::Array_Size;
 using dc::model::ProcessState;
 

@@ -5,6 +5,10 @@
 #include "plot_test_support.h"
 #include "ui/plot/named_colours.h"
 
+using dc::plot::redraw_pass;
+using dc::plot::RedrawResult;
+namespace named_colour = dc::plot::named_colour;
+
 using dc::model::Array_Size;
 using dc::model::Calc_Done;
 using dc::model::Lang_Cn;

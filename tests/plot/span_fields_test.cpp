@@ -6,6 +6,10 @@
 
 #include "plot_test_support.h"
 
+using dc::plot::controller_output_label;
+using dc::plot::span_fields;
+using dc::plot::SpanTexts;
+
 using dc::model::Lang_Cn;
 using dc::model::Mode_Q;
 

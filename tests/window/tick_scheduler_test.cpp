@@ -14,6 +14,8 @@
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
 
+namespace named_colour = dc::plot::named_colour;
+
 using dc::model::Mouse_Moved;
 using dc::model::ProcessState;
 

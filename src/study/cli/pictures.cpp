@@ -18,6 +18,9 @@
 #include "ui/plot/plot_image.h"
 #include "ui/plot/range_scan.h"
 
+using dc::plot::place_cursor_at_operating_point;
+using dc::plot::range_scan;
+
 using dc::model::Full_Scale;
 using dc::model::ProcessState;
 using dc::model::Show_Ctrl;
@@ -68,7 +71,7 @@ std::string save_window_picture(const ProcessState& computed, const std::string&
     // The cursor where the window's load step puts it: over the operating point.
     place_cursor_at_operating_point(*ps, size.width(), size.height());
     range_scan(*ps);
-    const QImage plot = render_plot(*ps);
+    const QImage plot = dc::plot::render_plot(*ps);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     {

@@ -8,6 +8,8 @@
 #include "ui/plot/named_colours.h"
 #include "ui/texts/window_texts.h"
 
+namespace dc::plot {
+
 using dc::texts::fixed_texts;
 using dc::texts::language_texts;
 using dc::texts::LanguageTexts;
@@ -126,3 +128,5 @@ ReadoutTexts cursor_readout(ProcessState& ps)
     ps.i_mouse = 0;
     return r;
 }
+
+}  // namespace dc::plot

@@ -10,6 +10,8 @@ namespace dc::model {
 struct ProcessState;
 }
 
+namespace dc::plot {
+
 // The code under the cursor. `raw` follows the cursor also beyond the plot's edges (it
 // decides Sign_Move, so a pick there is refused); `index` is raw limited to 0..4095, the
 // element the readout shows.
@@ -23,3 +25,5 @@ CursorCode code_under_cursor(const dc::model::ProcessState& ps);
 // position; updates shift_x, shift_y and Sign_Move and clears i_mouse. Needs w2_tmp and
 // h2_tmp > 0.
 ReadoutTexts cursor_readout(dc::model::ProcessState& ps);
+
+}  // namespace dc::plot

@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+namespace dc::plot {
+
 namespace {
 
 bool is_finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
@@ -182,3 +184,5 @@ void fill_runs(QImage& image, const ColumnRuns& runs, QRgb colour)
         }
     }
 }
+
+}  // namespace dc::plot

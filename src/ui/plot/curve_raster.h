@@ -14,6 +14,8 @@
 
 class QImage;
 
+namespace dc::plot {
+
 struct ColumnRuns {
     int first_column = 0;
     std::vector<int> top;     // first covered row of each column
@@ -30,3 +32,5 @@ ColumnRuns polyline_runs(const QPointF* points, int count, double pen_width, int
 
 // Paints the covered pixels of an ARGB32 (premultiplied) image in one opaque colour.
 void fill_runs(QImage& image, const ColumnRuns& runs, QRgb colour);
+
+}  // namespace dc::plot

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+namespace dc::plot {
+
 namespace named_colour {
 inline const QColor Red{255, 0, 0};
 inline const QColor DarkRed{139, 0, 0};
@@ -14,3 +16,5 @@ inline const QColor DarkBlue{0, 0, 139};
 inline const QColor Salmon{250, 128, 114};
 inline const QColor Black{0, 0, 0};
 }  // namespace named_colour
+
+}  // namespace dc::plot

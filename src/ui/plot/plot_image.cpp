@@ -13,6 +13,8 @@
 #include "ui/plot/named_colours.h"
 #include "model/safe_convert.h"
 
+namespace dc::plot {
+
 using dc::model::Array_Size;
 using dc::model::Full_Scale;
 using dc::model::Mode_Q;
@@ -171,3 +173,5 @@ QImage render_plot(const ProcessState& ps)
     painter.end();
     return image;
 }
+
+}  // namespace dc::plot

@@ -11,6 +11,8 @@ namespace dc::model {
 struct ProcessState;
 }
 
+namespace dc::plot {
+
 // Pixels per array index at a zoom: (width / 4095) x Scale_M, divided first.
 double index_step(int32_t width, uint32_t scale_m);
 
@@ -34,3 +36,5 @@ void place_cursor_at_operating_point(dc::model::ProcessState& ps, int32_t width,
 
 // Draws the whole picture from the stored plot ranges; w2_tmp and h2_tmp must be > 0.
 QImage render_plot(const dc::model::ProcessState& ps);
+
+}  // namespace dc::plot

@@ -4,6 +4,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::plot {
+
 using dc::model::Array_Size;
 using dc::model::ProcessState;
 
@@ -67,3 +69,5 @@ void range_scan(ProcessState& ps)
         classify_span(r);
     }
 }
+
+}  // namespace dc::plot

@@ -6,6 +6,8 @@
 #include "ui/plot/range_scan.h"
 #include "ui/plot/span_fields.h"
 
+namespace dc::plot {
+
 using dc::model::ProcessState;
 
 RedrawResult redraw_pass(ProcessState& ps)
@@ -23,3 +25,5 @@ RedrawResult redraw_pass(ProcessState& ps)
     result.spans = span_fields(ps);
     return result;
 }
+
+}  // namespace dc::plot

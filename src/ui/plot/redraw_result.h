@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QString>
 
+namespace dc::plot {
+
 // A label's text and, where the readout chooses one, its text colour.
 struct ColouredText {
     QString text;
@@ -65,3 +67,5 @@ struct RedrawResult {
     std::optional<ReadoutTexts> readout;  // only when i_mouse asked for a readout
     SpanTexts spans;  // applied after the readout: both may write textBox1, never in one pass
 };
+
+}  // namespace dc::plot

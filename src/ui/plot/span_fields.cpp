@@ -4,6 +4,8 @@
 #include "ui/format/number_format.h"
 #include "ui/texts/window_texts.h"
 
+namespace dc::plot {
+
 using dc::texts::fixed_texts;
 using dc::texts::language_texts;
 using dc::texts::LanguageTexts;
@@ -42,3 +44,5 @@ QString controller_output_label(const ProcessState& ps)
 {
     return format_number(fixed_texts().controller_output, ps.Free_Control);
 }
+
+}  // namespace dc::plot

@@ -10,8 +10,12 @@ namespace dc::model {
 struct ProcessState;
 }
 
+namespace dc::plot {
+
 // textBox2, textBox4, textBox8 and textBox5; textBox1 too when the response cannot be drawn.
 SpanTexts span_fields(const dc::model::ProcessState& ps);
 
 // label19: the controller output in percent.
 QString controller_output_label(const dc::model::ProcessState& ps);
+
+}  // namespace dc::plot

@@ -19,6 +19,8 @@
 #include "ui/window/window_placement.h"
 #include "ui/window/window_state.h"
 
+using dc::plot::place_cursor_at_operating_point;
+
 using dc::texts::mode_texts;
 
 using dc::model::finish_load_step;

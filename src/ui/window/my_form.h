@@ -21,9 +21,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-struct RedrawResult;
 namespace dc::model {
 enum class Field : int;
+}
+namespace dc::plot {
+struct RedrawResult;
 }
 
 class MyForm : public QWidget {
@@ -168,7 +170,7 @@ private:
 
     void showFullScaleOutput(double output_m3_per_h);
     // Puts what a redraw pass returned into the controls.
-    void showRedraw(const RedrawResult& result);
+    void showRedraw(const dc::plot::RedrawResult& result);
 
     // Sets or clears `bit` of Select_Graph as `box` now stands.
     // The spin box handlers' common part: the rule of model/parameter_edit for `field`.

@@ -19,6 +19,8 @@
 #include "ui/window/text_first_check_box.h"
 #include "ui/window/window_fonts.h"
 
+namespace named_colour = dc::plot::named_colour;
+
 using dc::texts::fixed_texts;
 using dc::texts::language_texts;
 

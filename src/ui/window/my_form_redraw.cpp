@@ -11,6 +11,12 @@
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
 
+using dc::plot::ColouredText;
+using dc::plot::FloatingLabel;
+using dc::plot::ReadoutTexts;
+using dc::plot::RedrawResult;
+using dc::plot::SpanTexts;
+
 namespace {
 
 void show_text(QLabel* label, const ColouredText& text)

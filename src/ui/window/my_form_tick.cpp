@@ -10,6 +10,8 @@
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_state.h"
 
+using dc::plot::redraw_pass;
+
 using dc::model::Compute_Request;
 using dc::model::ProcessState;
 
