@@ -8,6 +8,8 @@
 #include "persist/file_size_signal.h"
 #include "ui/window/my_form.h"
 
+using dc::window::MyForm;
+
 using dc::persist::ignore_file_size_signal;
 
 int main(int, char** argv)

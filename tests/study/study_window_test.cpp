@@ -14,6 +14,9 @@
 #include "support/local_time.h"
 #include "window/window_test_support.h"
 
+using dc::window::MyForm;
+using dc::window::process_state;
+
 using dc::persist::append_export;
 using dc::persist::ExportResult;
 

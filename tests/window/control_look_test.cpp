@@ -5,6 +5,8 @@
 #include "support/geometry_printers.h"
 #include "ui/window/control_look.h"
 
+using dc::window::fitted_to_text;
+
 namespace {
 
 TEST(ControlLook, SizedToItsTextFromTheEdgesItIsHeldBy)

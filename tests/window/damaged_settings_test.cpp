@@ -10,6 +10,8 @@
 
 #include "window_test_support.h"
 
+using dc::window::process_state;
+
 using dc::model::ProcessState;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::window::DecimalSpinBox;
+
 using dc::format::DecimalValue;
 
 namespace {

@@ -10,6 +10,9 @@
 #include "window_test_support.h"
 #include "support/local_time.h"
 
+using dc::window::MyForm;
+using dc::window::process_state;
+
 namespace {
 
 const QByteArray Stored = "15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";

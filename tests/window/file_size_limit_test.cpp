@@ -26,6 +26,9 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::window::MyForm;
+using dc::window::process_state;
+
 using dc::persist::ignore_file_size_signal;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "ui/headless/headless_settings_load.h"
 #include "window_test_support.h"
 
+using dc::window::process_state;
+
 using dc::headless::load_base_state;
 
 using dc::model::FieldInfo;

@@ -7,6 +7,9 @@
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
 
+using dc::window::MyForm;
+using dc::window::process_state;
+
 using dc::model::Lang_Changed;
 using dc::model::ProcessState;
 

@@ -6,6 +6,9 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::window::MyForm;
+using dc::window::process_state;
+
 using dc::format::DecimalValue;
 
 using dc::model::ProcessState;

@@ -11,6 +11,9 @@
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
 
+using dc::window::MyForm;
+using dc::window::process_state;
+
 using dc::model::Mouse_Moved;
 using dc::model::ProcessState;
 using dc::model::Wheel_Turned;

@@ -12,6 +12,10 @@
 #include "ui/window/decimal_spin_box.h"
 #include "window_test_support.h"
 
+using dc::window::DecimalSpinBox;
+using dc::window::MyForm;
+using dc::window::process_state;
+
 using dc::format::DecimalValue;
 using dc::format::format_number;
 

@@ -14,6 +14,9 @@
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
 
+using dc::window::MyForm;
+using dc::window::process_state;
+
 namespace named_colour = dc::plot::named_colour;
 
 using dc::model::Mouse_Moved;

@@ -25,6 +25,8 @@
 #include "ui/window/plot_surface.h"
 #include "window_test_support.h"
 
+using dc::window::MyForm;
+
 namespace {
 
 class WindowLayout : public WindowTest {};

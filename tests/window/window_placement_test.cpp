@@ -6,6 +6,9 @@
 #include "support/geometry_printers.h"
 #include "ui/window/window_placement.h"
 
+using dc::window::client_size_for;
+using dc::window::outer_top_left;
+
 namespace {
 
 TEST(WindowPlacement, CentredWhereItFitsTopLeftOnTheScreenWhereItDoesNot)

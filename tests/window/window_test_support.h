@@ -26,10 +26,13 @@
 #include <QLineEdit>
 
 // The text editor inside a spin box, where the operator types.
-inline QLineEdit* editor_of(const DecimalSpinBox* box) { return box->findChild<QLineEdit*>(); }
+inline QLineEdit* editor_of(const dc::window::DecimalSpinBox* box) { return box->findChild<QLineEdit*>(); }
 
 // The one process-wide state back to its start values (large: built on the heap).
-inline void reset_process_state() { process_state() = *std::make_unique<dc::model::ProcessState>(); }
+inline void reset_process_state()
+{
+    dc::window::process_state() = *std::make_unique<dc::model::ProcessState>();
+}
 
 inline void write_bytes(const QString& path, const QByteArray& bytes)
 {
@@ -95,15 +98,15 @@ protected:
     void writeSettings(const QByteArray& text) { write_bytes(settingsPath(), text); }
     QByteArray settingsFile() const { return read_bytes(settingsPath()); }
 
-    MyForm& makeForm()
+    dc::window::MyForm& makeForm()
     {
-        form = std::make_unique<MyForm>();
+        form = std::make_unique<dc::window::MyForm>();
         return *form;
     }
     // Disposal: runs the exit step.
     void closeForm() { form.reset(); }
 
-    std::unique_ptr<MyForm> form;
+    std::unique_ptr<dc::window::MyForm> form;
 
 private:
     QTemporaryDir dir_;

@@ -4,6 +4,8 @@
 
 #include "ui/window/control_look.h"
 
+namespace dc::window {
+
 void AnchoredLayout::add(QWidget* widget, QRect design_rect, unsigned anchors, Sizing sizing)
 {
     entries_.push_back({widget, design_rect, anchors, sizing});
@@ -53,3 +55,5 @@ void AnchoredLayout::apply(QSize client) const
         }
     }
 }
+
+}  // namespace dc::window

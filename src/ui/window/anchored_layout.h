@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace dc::window {
+
 // The edges of the window that a control keeps its distance to.
 enum Anchor : unsigned {
     AnchorTop = Qt::TopEdge,
@@ -50,3 +52,5 @@ private:
     QSize design_client_;
     std::vector<Entry> entries_;
 };
+
+}  // namespace dc::window

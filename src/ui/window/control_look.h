@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace dc::window {
+
 // The colour of the text in the enabled look, for every kind of control (labels and check
 // boxes draw their text in WindowText, text fields in Text, buttons in ButtonText). A
 // disabled control keeps the style's grey, so that the export button shows when it is off.
@@ -70,3 +72,5 @@ inline void fit_to_text(QWidget* widget)
         widget->setGeometry(fitted);
     }
 }
+
+}  // namespace dc::window

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+namespace dc::window {
+
 using dc::format::DecimalValue;
 
 DecimalSpinBox::DecimalSpinBox(const Limits& limits, const DecimalValue& value, QWidget* parent)
@@ -119,3 +121,5 @@ void DecimalSpinBox::showValue()
     typed_ = false;
     lineEdit()->setText(value_.value().to_text(value_.limits().decimals, QLocale()));
 }
+
+}  // namespace dc::window

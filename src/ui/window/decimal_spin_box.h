@@ -8,6 +8,8 @@
 #include "ui/format/box_value.h"
 #include "ui/format/decimal_value.h"
 
+namespace dc::window {
+
 class DecimalSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
@@ -52,3 +54,5 @@ private:
     dc::format::BoxValue value_;
     bool typed_ = false;  // the operator changed the text since it was last shown
 };
+
+}  // namespace dc::window

@@ -19,6 +19,8 @@
 #include "ui/window/window_placement.h"
 #include "ui/window/window_state.h"
 
+namespace dc::window {
+
 using dc::plot::place_cursor_at_operating_point;
 
 using dc::texts::mode_texts;
@@ -196,3 +198,5 @@ void MyForm::fitControlsToText()
         fit_to_text(floating);
     }
 }
+
+}  // namespace dc::window

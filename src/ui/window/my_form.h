@@ -14,8 +14,6 @@
 
 #include "ui/window/anchored_layout.h"
 
-class DecimalSpinBox;
-class PlotSurface;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +25,11 @@ enum class Field : int;
 namespace dc::plot {
 struct RedrawResult;
 }
+
+namespace dc::window {
+
+class DecimalSpinBox;
+class PlotSurface;
 
 class MyForm : public QWidget {
     Q_OBJECT
@@ -190,3 +193,5 @@ private:
     QPoint placed_at_;   // outer top-left corner, as placed
     QSize placed_size_;  // client size, as placed
 };
+
+}  // namespace dc::window

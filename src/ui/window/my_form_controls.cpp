@@ -19,6 +19,8 @@
 #include "ui/window/text_first_check_box.h"
 #include "ui/window/window_fonts.h"
 
+namespace dc::window {
+
 namespace named_colour = dc::plot::named_colour;
 
 using dc::texts::fixed_texts;
@@ -329,3 +331,5 @@ void MyForm::attachHandlers()
     connect(checkBox7, &QCheckBox::toggled, this, &MyForm::checkBox7_CheckedChanged);
     connect(checkBox8, &QCheckBox::toggled, this, &MyForm::checkBox8_CheckedChanged);
 }
+
+}  // namespace dc::window

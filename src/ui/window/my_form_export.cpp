@@ -9,6 +9,8 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+namespace dc::window {
+
 using dc::texts::language_texts;
 using dc::texts::LanguageTexts;
 
@@ -43,3 +45,5 @@ void MyForm::button1_Click()
         button1->setEnabled(false);
     }
 }
+
+}  // namespace dc::window

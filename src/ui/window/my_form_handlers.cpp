@@ -13,6 +13,8 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+namespace dc::window {
+
 using dc::texts::fixed_texts;
 using dc::texts::mode_texts;
 
@@ -95,3 +97,5 @@ void MyForm::checkBox7_CheckedChanged()
     checkBox7->setText(mode_texts(checkBox7->isChecked()).mode_box);
     apply_flag(process_state(), Mode_Q, checkBox7->isChecked());
 }
+
+}  // namespace dc::window

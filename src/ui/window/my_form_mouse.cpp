@@ -8,6 +8,8 @@
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_state.h"
 
+namespace dc::window {
+
 using dc::model::Largest_Zoom;
 using dc::model::marker_at_pixel;
 using dc::model::Mouse_Moved;
@@ -65,3 +67,5 @@ void MyForm::pictureBox2_Mouse_Wheel(int delta, QPoint position)
     }
     ps.i_mouse |= Wheel_Turned;
 }
+
+}  // namespace dc::window

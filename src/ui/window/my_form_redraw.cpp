@@ -11,6 +11,8 @@
 #include "ui/window/my_form.h"
 #include "ui/window/plot_surface.h"
 
+namespace dc::window {
+
 using dc::plot::ColouredText;
 using dc::plot::FloatingLabel;
 using dc::plot::ReadoutTexts;
@@ -67,3 +69,5 @@ void MyForm::showRedraw(const RedrawResult& result)
     }
     textBox5->setText(spans.textBox5);
 }
+
+}  // namespace dc::window

@@ -11,6 +11,8 @@
 #include "ui/window/my_form.h"
 #include "ui/window/window_state.h"
 
+namespace dc::window {
+
 using dc::format::loaded_box_text;
 
 using dc::persist::load_settings;
@@ -41,3 +43,5 @@ MyForm::~MyForm()
     timer1->stop();
     save_settings_on_exit(process_state(), settings_path);
 }
+
+}  // namespace dc::window

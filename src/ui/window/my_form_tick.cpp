@@ -10,6 +10,8 @@
 #include "ui/window/plot_surface.h"
 #include "ui/window/window_state.h"
 
+namespace dc::window {
+
 using dc::plot::redraw_pass;
 
 using dc::model::Compute_Request;
@@ -58,3 +60,5 @@ void MyForm::timer1_Tick()
 
     label23->hide();
 }
+
+}  // namespace dc::window

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+namespace dc::window {
+
 PlotSurface::PlotSurface(QWidget* parent)
     : QFrame(parent), tile_(QStringLiteral(":/pictureBox2.BackgroundImage"))
 {
@@ -60,3 +62,5 @@ void PlotSurface::wheelEvent(QWheelEvent* event)
     emit wheelTurned(event->angleDelta().y(), insideBorder(event->position()));
     event->accept();
 }
+
+}  // namespace dc::window

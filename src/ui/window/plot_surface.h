@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPixmap>
 
+namespace dc::window {
+
 class PlotSurface : public QFrame {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ private:
     QPixmap tile_;
     QImage image_;
 };
+
+}  // namespace dc::window

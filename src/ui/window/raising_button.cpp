@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+namespace dc::window {
+
 RaisingButton::RaisingButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
 {
     setFlat(true);
@@ -30,3 +32,5 @@ void RaisingButton::changeEvent(QEvent* event)
     }
     QPushButton::changeEvent(event);
 }
+
+}  // namespace dc::window

@@ -3,6 +3,8 @@
 
 #include <QPushButton>
 
+namespace dc::window {
+
 class RaisingButton : public QPushButton {
     Q_OBJECT
 public:
@@ -13,3 +15,5 @@ protected:
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 };
+
+}  // namespace dc::window

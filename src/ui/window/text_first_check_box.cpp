@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+namespace dc::window {
+
 TextFirstCheckBox::TextFirstCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
 {
     // Right-to-left mirrors the box to the right and keeps the click area with it.
@@ -19,3 +21,5 @@ void TextFirstCheckBox::paintEvent(QPaintEvent*)
     painter.setLayoutDirection(Qt::LeftToRight);
     painter.drawControl(QStyle::CE_CheckBox, option);
 }
+
+}  // namespace dc::window

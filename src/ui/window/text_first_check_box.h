@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 
+namespace dc::window {
+
 class TextFirstCheckBox : public QCheckBox {
     Q_OBJECT
 public:
@@ -11,3 +13,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace dc::window

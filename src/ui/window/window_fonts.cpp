@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace dc::window {
+
 namespace {
 // The Chinese face comes last: the Latin faces have no Han glyphs, and the system's own
 // fallback might otherwise pick a face without them or none at all.
@@ -68,3 +70,5 @@ QFont window_font(const char* family, double point_size, bool bold)
     }
     return font;
 }
+
+}  // namespace dc::window

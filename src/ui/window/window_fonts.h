@@ -5,6 +5,8 @@
 
 #include <QFont>
 
+namespace dc::window {
+
 // Registers the stand-in faces once per process; safe to call again.
 void install_font_substitutes();
 
@@ -12,3 +14,5 @@ void install_font_substitutes();
 // face is stretched to the design face's advance width, so that texts keep their designed
 // widths and controls sized to their text stay clear of their neighbours.
 QFont window_font(const char* family, double point_size, bool bold);
+
+}  // namespace dc::window

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace dc::window {
+
 QSize client_size_for(QSize outer, QMargins frame) { return outer.shrunkBy(frame); }
 
 QPoint outer_top_left(QRect available, QSize outer)
@@ -10,3 +12,5 @@ QPoint outer_top_left(QRect available, QSize outer)
     const int y = available.top() + (available.height() - outer.height()) / 2;
     return {std::max(x, available.left()), std::max(y, available.top())};
 }
+
+}  // namespace dc::window

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+namespace dc::window {
+
 // The client size that makes the outer size `outer` with `frame` around it.
 QSize client_size_for(QSize outer, QMargins frame);
 
@@ -16,3 +18,5 @@ QSize client_size_for(QSize outer, QMargins frame);
 // keeps its top-left corner, and with it the title bar and the top-left controls, on the
 // area.
 QPoint outer_top_left(QRect available, QSize outer);
+
+}  // namespace dc::window

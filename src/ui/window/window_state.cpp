@@ -1,5 +1,7 @@
 #include "ui/window/window_state.h"
 
+namespace dc::window {
+
 using dc::model::ProcessState;
 
 namespace {
@@ -8,3 +10,5 @@ ProcessState the_process_state;
 }  // namespace
 
 ProcessState& process_state() { return the_process_state; }
+
+}  // namespace dc::window

@@ -4,5 +4,9 @@
 
 #include "model/process_state.h"
 
+namespace dc::window {
+
 // The window's instance, zero-filled at start but for Redraw_Sign.
 dc::model::ProcessState& process_state();
+
+}  // namespace dc::window
