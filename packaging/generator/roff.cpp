@@ -1,5 +1,7 @@
 #include "roff.h"
 
+namespace dc::generator {
+
 std::string roff_text(std::string_view text)
 {
     std::string out;
@@ -42,3 +44,5 @@ std::string_view trimmed_text(std::string_view text)
     }
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+}  // namespace dc::generator

@@ -1,5 +1,7 @@
 #include "study_command_line.h"
 
+namespace dc::generator {
+
 std::vector<const CLI::App*> study_subcommands(const CLI::App& app)
 {
     return app.get_subcommands([](const CLI::App*) { return true; });
@@ -51,3 +53,5 @@ ValueKind value_kind(const CLI::Option& option)
     }
     return ValueKind::Other;
 }
+
+}  // namespace dc::generator

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace dc::generator {
+
 // Every subcommand, in the order the program defines them.
 std::vector<const CLI::App*> study_subcommands(const CLI::App& app);
 
@@ -30,3 +32,5 @@ enum class ValueKind {
     Other,      // a number, a size: nothing to offer
 };
 ValueKind value_kind(const CLI::Option& option);
+
+}  // namespace dc::generator

@@ -6,6 +6,8 @@
 #include "study/tune/tune_search.h"
 #include "study_command_line.h"
 
+namespace dc::generator {
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::FieldInfo;
@@ -191,3 +193,5 @@ std::string study_bash_completion(const CLI::App& app)
         "    complete -F _diameter_study diameter_study\n";
     return out;
 }
+
+}  // namespace dc::generator

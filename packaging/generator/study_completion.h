@@ -6,7 +6,11 @@
 
 #include <string>
 
+namespace dc::generator {
+
 // A script for bash-completion's folder: subcommands, each one's options, field names
 // (with "=") for --set, --x, --y and --margin, gains for --free, metric names for --metric,
 // file names where a file goes.
 std::string study_bash_completion(const CLI::App& app);
+
+}  // namespace dc::generator

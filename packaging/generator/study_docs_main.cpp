@@ -13,6 +13,9 @@
 #include "study_completion.h"
 #include "study_man_page.h"
 
+using dc::generator::study_bash_completion;
+using dc::generator::study_man_page;
+
 namespace {
 
 std::string read_file(const std::string& path)

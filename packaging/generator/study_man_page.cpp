@@ -9,6 +9,8 @@
 #include "study/metrics.h"
 #include "study_command_line.h"
 
+namespace dc::generator {
+
 using dc::model::FieldInfo;
 using dc::model::persisted_fields;
 
@@ -194,3 +196,5 @@ std::string study_man_page(const CLI::App& app, std::string_view page_template, 
     }
     return out;
 }
+
+}  // namespace dc::generator
