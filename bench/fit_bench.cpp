@@ -14,6 +14,8 @@
 #include "support/gauge_record.h"
 #include "support/model_sets.h"
 
+using dc::study::BatchEngine;
+
 using dc::model::Array_Size;
 using dc::model::compute_time_response;
 using dc::model::Full_Scale;

@@ -15,6 +15,10 @@
 #include "support/gauge_record.h"
 #include "support/model_sets.h"
 
+using dc::study::apply_field_settings;
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 
 namespace {

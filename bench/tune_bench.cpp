@@ -20,6 +20,10 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+
 using dc::model::Field;
 using dc::model::Mode_Q;
 using dc::model::ProcessState;

@@ -18,6 +18,11 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::Pid_On;

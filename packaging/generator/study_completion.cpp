@@ -6,6 +6,9 @@
 #include "study/tune/tune_search.h"
 #include "study_command_line.h"
 
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::FieldInfo;

@@ -9,6 +9,10 @@
 #include "study/metrics.h"
 #include "study_command_line.h"
 
+using dc::study::describe_range;
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+
 using dc::model::FieldInfo;
 using dc::model::persisted_fields;
 

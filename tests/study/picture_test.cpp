@@ -18,6 +18,12 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::study::Axis;
+using dc::study::compute_metrics;
+using dc::study::Grid;
+using dc::study::Metric;
+using dc::study::parse_axis;
+
 using dc::model::Full_Scale;
 using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh;

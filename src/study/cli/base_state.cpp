@@ -15,6 +15,9 @@
 #include "study/field_values.h"
 #include "ui/headless/headless_settings_load.h"
 
+using dc::study::apply_field_value;
+using dc::study::parse_field_value;
+
 using dc::model::Field;
 using dc::model::FieldInfo;
 using dc::model::find_field;

@@ -20,6 +20,11 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+using dc::study::find_metric;
+using dc::study::Metric;
+using dc::study::metric_text;
+using dc::study::MetricInfo;
+
 using dc::persist::settings_file_text;
 
 using dc::model::field_value;

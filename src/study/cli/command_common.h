@@ -49,7 +49,7 @@ std::string picture_option_problem(const char* option, const std::string& path, 
 // --metric: one name or several, comma-separated, each once ("stable_width,noise_at_mark"), at
 // most Max_Map_Panels; the metrics or the message, which names the option.
 inline constexpr size_t Max_Map_Panels = 6;
-std::variant<std::vector<Metric>, std::string> parse_metric_list(const std::string& text);
+std::variant<std::vector<dc::study::Metric>, std::string> parse_metric_list(const std::string& text);
 
 // The CSV of --csv: into the file `path` (whole or not at all), or onto standard output when
 // `path` is empty. "" or the message, which names the option. The one writer of every CSV.

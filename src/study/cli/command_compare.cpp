@@ -11,6 +11,10 @@
 #include "study/cli/pictures.h"
 #include "model/fast_sweep.h"
 
+using dc::study::available_workers;
+using dc::study::BatchEngine;
+using dc::study::compute_metrics;
+
 using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh_Fast;
 

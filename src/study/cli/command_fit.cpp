@@ -27,6 +27,12 @@
 #include "study/fit/record_text.h"
 #include "study/fit/response_file.h"
 
+using dc::study::apply_field_settings;
+using dc::study::BatchEngine;
+using dc::study::compute_metrics;
+using dc::study::FieldSetting;
+using dc::study::Metrics;
+
 using dc::persist::settings_file_text;
 
 using dc::model::Field;

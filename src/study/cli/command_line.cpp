@@ -24,6 +24,13 @@
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
 
+using dc::study::Max_Grid_Points;
+using dc::study::Max_Workers;
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::parse_axis;
+using dc::study::parse_shard;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::FieldInfo;

@@ -11,6 +11,13 @@
 #include "study/cli/pictures.h"
 #include "study/map_csv.h"
 
+using dc::study::Axis;
+using dc::study::MapCsvContent;
+using dc::study::merge_map_csvs;
+using dc::study::Metric;
+using dc::study::metric_column;
+using dc::study::read_map_csv;
+
 using dc::model::Field;
 
 namespace {

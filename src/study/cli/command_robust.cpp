@@ -11,6 +11,11 @@
 #include "study/cli/study_runs.h"
 #include "study/cli/robust_text.h"
 
+using dc::study::Metric;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::PointResults;
+
 using dc::model::ProcessState;
 
 namespace {

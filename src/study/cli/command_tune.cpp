@@ -27,6 +27,15 @@
 #include "study/map_csv.h"
 #include "study/tune/batch_evaluator.h"
 
+using dc::study::apply_field_settings;
+using dc::study::BatchEngine;
+using dc::study::compute_metrics;
+using dc::study::Default_Band_Percent;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::PointResults;
+
 using dc::persist::settings_file_text;
 
 using dc::model::Field;

@@ -8,6 +8,13 @@
 #include "model/parameter_fields.h"
 #include "study/field_values.h"
 
+using dc::study::field_value_text;
+using dc::study::find_metric;
+using dc::study::MetricInfo;
+using dc::study::MetricOptions;
+using dc::study::noise_tolerance_of;
+using dc::study::parse_decimal;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::field_value;

@@ -49,14 +49,14 @@ std::string band_option_problem(const std::string& band);
 std::string noise_tol_option_problem(const std::string& tolerance);
 
 // The metric options the arguments ask for (each value checked beforehand).
-MetricOptions response_request(const ResponseArguments& arguments);
+dc::study::MetricOptions response_request(const ResponseArguments& arguments);
 
 // A decimal number in the whole of `text` ("." as the point), else nothing.
 std::optional<double> parse_decimal(const std::string& text);
 
 // One line on the band and the noise tolerance for the reports: "band +-1% of D_Ext (0.036 mm);
 // quiet range: oscillation up to 0.072 mm".
-std::string response_options_text(const MetricOptions& options, double D_Ext);
+std::string response_options_text(const dc::study::MetricOptions& options, double D_Ext);
 
 // tune's requirements and the controller's structure.
 struct RequirementArguments {
@@ -81,6 +81,6 @@ TuneRequirements requirements_request(const RequirementArguments& arguments,
 // --structure: the free gains, and the others set to 0.
 struct Structure {
     std::vector<dc::model::Field> free;
-    std::vector<FieldSetting> zeroed;
+    std::vector<dc::study::FieldSetting> zeroed;
 };
 Structure structure_request(const std::string& text);

@@ -8,6 +8,8 @@
 #include "study/cli/json_text.h"
 #include "study/cli/metrics_text.h"
 
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 using dc::model::field_info;
 

@@ -16,7 +16,7 @@ struct FitRecordLabel {
     size_t block = 0;  // of the window's export file; 0 for a response file
     size_t steps = 0;
     bool codes = false;
-    std::vector<FieldSetting> settings;  // its "# set" lines
+    std::vector<dc::study::FieldSetting> settings;  // its "# set" lines
 };
 
 struct FitReport {
@@ -24,8 +24,8 @@ struct FitReport {
     std::vector<FitRecordLabel> records;
     const FitResult* result = nullptr;
     std::vector<dc::model::Field> held;  // asked to be held (--hold)
-    Metrics file_metrics;                // the settings file's plant, computed as run computes it
-    Metrics fitted_metrics;              // the fitted plant's
+    dc::study::Metrics file_metrics;     // the settings file's plant, computed as run computes it
+    dc::study::Metrics fitted_metrics;   // the fitted plant's
     std::string search;                  // one line: candidates, time, workers, budget
     size_t workers = 0;
     size_t budget = 0;

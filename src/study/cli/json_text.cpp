@@ -5,6 +5,8 @@
 
 #include "study/map_csv.h"
 
+using dc::study::metric_text;
+
 std::string json_string(const std::string& text)
 {
     std::string out = "\"";

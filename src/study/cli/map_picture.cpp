@@ -8,6 +8,11 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::study::Axis;
+using dc::study::Grid;
+using dc::study::Metric;
+using dc::study::metric_info;
+
 using dc::model::field_info;
 
 namespace {

@@ -8,7 +8,7 @@
 
 struct LabelledMetrics {
     std::string label;  // the settings file it came from
-    Metrics metrics;
+    dc::study::Metrics metrics;
 };
 
 // A value for people: seven significant digits (whole numbers for `integral`), nan and inf as such.

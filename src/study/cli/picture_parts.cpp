@@ -12,6 +12,12 @@
 
 #include "study/cli/output_file.h"
 
+using dc::study::compute_metrics;
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::MetricInfo;
+using dc::study::MetricOptions;
+
 using dc::model::Array_Size;
 using dc::model::Field;
 using dc::model::field_info;

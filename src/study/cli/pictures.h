@@ -49,8 +49,8 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, bool 
                                  const std::string& path, QSize size);
 
 struct MapPicture {
-    const Grid* grid = nullptr;
-    std::vector<Metric> metrics;              // one panel each, on the same grid
+    const dc::study::Grid* grid = nullptr;
+    std::vector<dc::study::Metric> metrics;   // one panel each, on the same grid
     std::vector<std::vector<double>> values;  // per metric, per point; NaN where undefined
     std::vector<char> outside;                // per point: the operating point lies outside the stable range
     std::vector<char> computed;               // per point; empty when every point was computed

@@ -7,6 +7,9 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::study::Metric;
+using dc::study::metric_info;
+
 namespace {
 
 struct Histogram {

@@ -10,6 +10,13 @@
 #include "study/cli/metrics_text.h"
 #include "study/map_csv.h"
 
+using dc::study::FieldSetting;
+using dc::study::map_csv_row;
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+using dc::study::Metrics;
+using dc::study::metrics_csv_header;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::field_value;

@@ -16,8 +16,8 @@ struct RobustReport {
     std::string response;     // the band and the quiet range's tolerance in words
     const dc::model::ProcessState* base = nullptr;
     const RobustDesign* design = nullptr;
-    std::vector<Metrics> metrics;          // per design point, [0] the nominal plant
-    std::vector<MetricSummary> summaries;  // per metric, in metric_table order
+    std::vector<dc::study::Metrics> metrics;  // per design point, [0] the nominal plant
+    std::vector<MetricSummary> summaries;     // per metric, in metric_table order
 };
 
 // One row per metric: nominal, worst, the plant that gave the worst and how many plants share

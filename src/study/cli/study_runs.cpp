@@ -10,6 +10,20 @@
 #include "study/cli/progress.h"
 #include "study/tune/batch_evaluator.h"
 
+using dc::study::Axis;
+using dc::study::BatchEngine;
+using dc::study::Chunk_Points;
+using dc::study::compute_points;
+using dc::study::FieldSetting;
+using dc::study::Grid;
+using dc::study::Max_Grid_Points;
+using dc::study::Metric;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::parse_axis;
+using dc::study::PointResults;
+using dc::study::Shard;
+
 using dc::model::field_value;
 using dc::model::ProcessState;
 

@@ -7,6 +7,10 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::study::compute_metrics;
+using dc::study::Metric;
+using dc::study::MetricOptions;
+
 using dc::model::Array_Size;
 using dc::model::Full_Scale;
 using dc::model::ProcessState;

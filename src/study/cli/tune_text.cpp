@@ -10,6 +10,15 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+using dc::study::field_value_text;
+using dc::study::FieldSetting;
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::metric_table;
+using dc::study::metric_text;
+using dc::study::MetricInfo;
+using dc::study::noise_tolerance_of;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::field_value;

@@ -15,7 +15,7 @@
 struct TunedSide {
     const dc::model::ProcessState* settings = nullptr;  // the state a settings file of it holds
     CandidateScore design;                              // recomputed over the design
-    Metrics nominal;                                    // recomputed as run computes it
+    dc::study::Metrics nominal;                         // recomputed as run computes it
 };
 
 struct TuneReport {

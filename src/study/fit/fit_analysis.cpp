@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+using dc::study::BatchEngine;
+
 using dc::model::ProcessState;
 
 namespace {

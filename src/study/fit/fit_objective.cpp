@@ -8,6 +8,9 @@
 #include "model/time_response.h"
 #include "study/field_values.h"
 
+using dc::study::apply_field_settings;
+using dc::study::apply_field_value;
+
 using dc::model::Array_Size;
 using dc::model::compute_time_response;
 using dc::model::Full_Scale;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlopt.hpp>
 
+using dc::study::BatchEngine;
+
 using dc::model::ProcessState;
 
 namespace {

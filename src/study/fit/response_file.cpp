@@ -8,6 +8,9 @@
 #include "model/parameter_fields.h"
 #include "study/fit/record_text.h"
 
+using dc::study::FieldSetting;
+using dc::study::parse_field_value;
+
 using dc::model::Array_Size;
 using dc::model::field_value;
 using dc::model::FieldInfo;

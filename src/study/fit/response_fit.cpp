@@ -9,6 +9,9 @@
 #include "study/fit/fit_objective.h"
 #include "study/fit/fit_search.h"
 
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::field_value;

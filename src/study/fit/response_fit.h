@@ -157,5 +157,5 @@ std::optional<std::string> check_fit(const std::vector<ResponseRecord>& records,
 
 // Fits `records`, each taken under `base` (a loaded settings file) with its own "# set" changes.
 // The inputs must pass check_fit.
-FitResult fit_response(BatchEngine& engine, const dc::model::ProcessState& base,
+FitResult fit_response(dc::study::BatchEngine& engine, const dc::model::ProcessState& base,
                        const std::vector<ResponseRecord>& records, const FitOptions& options = {});

@@ -10,10 +10,10 @@
 #include "study/field_values.h"
 
 struct ResponseRecord {
-    std::vector<FieldSetting> settings;  // "# set FIELD=VALUE", in the file's order
-    std::vector<double> diameter;        // mm, steps 0 .. n-1
-    std::vector<double> code;            // as many as diameter; NaN where the record has none
-    bool has_codes = false;              // at least one step >= 1 has a code
+    std::vector<dc::study::FieldSetting> settings;  // "# set FIELD=VALUE", in the file's order
+    std::vector<double> diameter;                   // mm, steps 0 .. n-1
+    std::vector<double> code;                       // as many as diameter; NaN where the record has none
+    bool has_codes = false;                         // at least one step >= 1 has a code
 
     size_t steps() const { return diameter.size(); }
 };

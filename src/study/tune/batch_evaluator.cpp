@@ -1,5 +1,12 @@
 #include "study/tune/batch_evaluator.h"
 
+using dc::study::BatchEngine;
+using dc::study::compute_points;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::PointResults;
+
 using dc::model::ProcessState;
 
 EvaluateBatch batch_evaluator(BatchEngine& engine, const std::atomic<bool>* stop,

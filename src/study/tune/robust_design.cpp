@@ -6,6 +6,8 @@
 #include <random>
 #include <string_view>
 
+using dc::study::FieldSetting;
+
 using dc::model::BoxLimits;
 using dc::model::Field;
 using dc::model::field_info;

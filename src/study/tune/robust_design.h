@@ -51,7 +51,7 @@ struct RobustDesign {
     // base + margin where bit j of c is set and at base - margin where it is clear; or the
     // samples in the order drawn. Each point sets the fields with a margin, in that order.
     // Without any margin the design is the nominal point alone.
-    std::vector<std::vector<FieldSetting>> points;
+    std::vector<std::vector<dc::study::FieldSetting>> points;
 };
 
 // The design, or one line saying which margin is wrong: a field that is not a plant

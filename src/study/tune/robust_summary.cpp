@@ -4,6 +4,11 @@
 #include <cmath>
 #include <vector>
 
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+using dc::study::Metrics;
+using dc::study::WorstCase;
+
 namespace {
 
 // Strict weak order: ascending, with NaN at the worst end.

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::Metrics;
+
 using dc::model::Full_Scale;
 
 namespace {

@@ -13,6 +13,12 @@
 #include "model/parameter_edit.h"
 #include "study/batch_engine.h"
 
+using dc::study::apply_field_settings;
+using dc::study::Chunk_Points;
+using dc::study::FieldSetting;
+using dc::study::Metric;
+using dc::study::Metrics;
+
 using dc::model::apply_flag;
 using dc::model::Field;
 using dc::model::field_info;

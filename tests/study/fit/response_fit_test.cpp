@@ -17,6 +17,10 @@
 #include "study/fit/response_fit.h"
 #include "support/model_sets.h"
 
+using dc::study::apply_field_settings;
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 using dc::model::ProcessState;
 

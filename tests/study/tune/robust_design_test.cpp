@@ -7,6 +7,8 @@
 
 #include "design_support.h"
 
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "study/tune/robust_summary.h"
 
+using dc::study::WorstCase;
+
 namespace {
 
 const double NaN = std::nan("");

@@ -12,6 +12,9 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::study::BatchEngine;
+using dc::study::PointResults;
+
 using dc::model::Field;
 using dc::model::ProcessState;
 

@@ -9,6 +9,9 @@
 
 #include "study/tune/tune_objective.h"
 
+using dc::study::Metric;
+using dc::study::Metrics;
+
 namespace {
 
 const double NaN = std::nan("");

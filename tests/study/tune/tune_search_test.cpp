@@ -14,6 +14,11 @@
 #include "study/batch_engine.h"
 #include "study/tune/tune_search.h"
 
+using dc::study::Chunk_Points;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+
 using dc::model::Field;
 using dc::model::Pid_On;
 using dc::model::ProcessState;
