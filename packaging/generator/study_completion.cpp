@@ -6,6 +6,9 @@
 #include "study/tune/tune_search.h"
 #include "study_command_line.h"
 
+using dc::tune::Plant_Deviation_Fields;
+using dc::tune::TuneOptions;
+
 using dc::study::metric_table;
 using dc::study::MetricInfo;
 

@@ -24,6 +24,11 @@
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
 
+using dc::tune::Default_Design_Seed;
+using dc::tune::Default_Tune_Budget;
+using dc::tune::Max_Tune_Budget;
+using dc::tune::time_limit_problem;
+
 using dc::study::Max_Grid_Points;
 using dc::study::Max_Workers;
 using dc::study::Metric;

@@ -23,6 +23,9 @@
 #include "study/cli/study_runs.h"
 #include "study/tune/robust_summary.h"
 
+using dc::tune::MetricSummary;
+using dc::tune::summarize_design;
+
 using dc::study::available_workers;
 using dc::study::BatchEngine;
 using dc::study::compute_metrics;

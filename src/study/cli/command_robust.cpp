@@ -11,6 +11,10 @@
 #include "study/cli/study_runs.h"
 #include "study/cli/robust_text.h"
 
+using dc::tune::DesignOptions;
+using dc::tune::RobustDesign;
+using dc::tune::summarize_design;
+
 using dc::study::Metric;
 using dc::study::MetricOptions;
 using dc::study::Metrics;

@@ -8,6 +8,20 @@
 #include "model/parameter_fields.h"
 #include "study/field_values.h"
 
+using dc::tune::band_problem;
+using dc::tune::DesignKind;
+using dc::tune::DesignOptions;
+using dc::tune::make_robust_design;
+using dc::tune::max_overshoot_problem;
+using dc::tune::noise_tolerance_problem;
+using dc::tune::offset_tolerance_problem;
+using dc::tune::Plant_Deviation_Fields;
+using dc::tune::PlantMargin;
+using dc::tune::rank_by_problem;
+using dc::tune::RobustDesign;
+using dc::tune::settle_problem;
+using dc::tune::TuneRequirements;
+
 using dc::study::field_value_text;
 using dc::study::find_metric;
 using dc::study::MetricInfo;

@@ -29,15 +29,15 @@ std::string margin_problem(const std::string& margin);
 std::string seed_problem(const std::string& seed);
 
 // What the arguments ask for (each value checked beforehand).
-DesignOptions design_request(const DesignArguments& arguments);
+dc::tune::DesignOptions design_request(const DesignArguments& arguments);
 
 // The design around `base`; the message names the option.
-std::variant<RobustDesign, std::string> design_around(const dc::model::ProcessState& base,
-                                                      const DesignOptions& request);
+std::variant<dc::tune::RobustDesign, std::string> design_around(const dc::model::ProcessState& base,
+                                                                const dc::tune::DesignOptions& request);
 
 // The design in words: "the nominal plant and the 8 corners of D_Int_Err 2+-2, ...".
-std::string design_description(const dc::model::ProcessState& base, const DesignOptions& request,
-                               const RobustDesign& design);
+std::string design_description(const dc::model::ProcessState& base, const dc::tune::DesignOptions& request,
+                               const dc::tune::RobustDesign& design);
 
 struct ResponseArguments {
     std::string band;       // "": the default band
@@ -75,8 +75,8 @@ std::string rank_by_option_problem(const std::string& name);
 std::string structure_option_problem(const std::string& text);
 
 // What the arguments ask for (each value checked beforehand).
-TuneRequirements requirements_request(const RequirementArguments& arguments,
-                                      const ResponseArguments& response);
+dc::tune::TuneRequirements requirements_request(const RequirementArguments& arguments,
+                                                const ResponseArguments& response);
 
 // --structure: the free gains, and the others set to 0.
 struct Structure {

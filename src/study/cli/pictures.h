@@ -79,12 +79,12 @@ std::string save_robust_picture(const RobustPicture& picture, const std::string&
 struct TunePicture {
     std::string label;   // the settings file
     std::string design;  // the design in words
-    const TuneResult* result = nullptr;
-    ComparedState start;         // computed: the start's gains at the nominal plant
-    ComparedState tuned;         // computed: the tuned gains at the nominal plant
-    CandidateScore start_score;  // each over the design, as reported
-    CandidateScore tuned_score;
-    TuneRequirements requirements;
+    const dc::tune::TuneResult* result = nullptr;
+    ComparedState start;                   // computed: the start's gains at the nominal plant
+    ComparedState tuned;                   // computed: the tuned gains at the nominal plant
+    dc::tune::CandidateScore start_score;  // each over the design, as reported
+    dc::tune::CandidateScore tuned_score;
+    dc::tune::TuneRequirements requirements;
     bool whole_response = false;  // the time axis over all 4095 steps
 };
 // Above, the search's course: each setting's worst-case stable width in the order evaluated

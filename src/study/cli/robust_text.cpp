@@ -10,6 +10,10 @@
 #include "study/cli/metrics_text.h"
 #include "study/map_csv.h"
 
+using dc::tune::design_point_text;
+using dc::tune::MetricSummary;
+using dc::tune::Plant_Deviation_Fields;
+
 using dc::study::FieldSetting;
 using dc::study::map_csv_row;
 using dc::study::metric_table;

@@ -15,9 +15,9 @@ struct RobustReport {
     std::string description;  // the design in words
     std::string response;     // the band and the quiet range's tolerance in words
     const dc::model::ProcessState* base = nullptr;
-    const RobustDesign* design = nullptr;
-    std::vector<dc::study::Metrics> metrics;  // per design point, [0] the nominal plant
-    std::vector<MetricSummary> summaries;     // per metric, in metric_table order
+    const dc::tune::RobustDesign* design = nullptr;
+    std::vector<dc::study::Metrics> metrics;         // per design point, [0] the nominal plant
+    std::vector<dc::tune::MetricSummary> summaries;  // per metric, in metric_table order
 };
 
 // One row per metric: nominal, worst, the plant that gave the worst and how many plants share

@@ -10,6 +10,9 @@
 #include "study/cli/progress.h"
 #include "study/tune/batch_evaluator.h"
 
+using dc::tune::compute_design;
+using dc::tune::RobustDesign;
+
 using dc::study::Axis;
 using dc::study::BatchEngine;
 using dc::study::Chunk_Points;

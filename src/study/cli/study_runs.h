@@ -43,8 +43,8 @@ void note_map_run(MapPicture& picture, const MapRun& run);
 
 // A robustness design around `base` computed at every plant (all unless stopped).
 struct RobustRun {
-    DesignOptions options;
-    RobustDesign design;
+    dc::tune::DesignOptions options;
+    dc::tune::RobustDesign design;
     dc::study::PointResults results;
     bool complete() const { return results.done_count == design.points.size(); }
 };

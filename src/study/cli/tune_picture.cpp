@@ -7,6 +7,12 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::tune::CandidateScore;
+using dc::tune::stage_name;
+using dc::tune::TuneCandidate;
+using dc::tune::TuneRequirements;
+using dc::tune::TuneResult;
+
 using dc::study::compute_metrics;
 using dc::study::Metric;
 using dc::study::MetricOptions;

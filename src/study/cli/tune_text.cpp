@@ -10,6 +10,12 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+using dc::tune::CandidateScore;
+using dc::tune::FrontPoint;
+using dc::tune::stage_name;
+using dc::tune::TuneCandidate;
+using dc::tune::TuneRequirements;
+
 using dc::study::field_value_text;
 using dc::study::FieldSetting;
 using dc::study::Metric;

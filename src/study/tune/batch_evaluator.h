@@ -10,6 +10,8 @@
 #include "study/tune/robust_design.h"
 #include "study/tune/tune_search.h"
 
+namespace dc::tune {
+
 // Every plant of `design` around `base`, on the engine's workers.
 dc::study::PointResults compute_design(dc::study::BatchEngine& engine, const dc::model::ProcessState& base,
                                        const RobustDesign& design, const std::atomic<bool>* stop = nullptr,
@@ -21,3 +23,5 @@ dc::study::PointResults compute_design(dc::study::BatchEngine& engine, const dc:
 // runs it (points done, points in the batch).
 EvaluateBatch batch_evaluator(dc::study::BatchEngine& engine, const std::atomic<bool>* stop = nullptr,
                               dc::study::BatchEngine::Progress progress = {});
+
+}  // namespace dc::tune

@@ -6,6 +6,8 @@
 #include <random>
 #include <string_view>
 
+namespace dc::tune {
+
 using dc::study::FieldSetting;
 
 using dc::model::BoxLimits;
@@ -191,3 +193,5 @@ std::string design_point_text(const RobustDesign& design, size_t index)
     }
     return text;
 }
+
+}  // namespace dc::tune

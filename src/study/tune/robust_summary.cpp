@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace dc::tune {
+
 using dc::study::metric_table;
 using dc::study::MetricInfo;
 using dc::study::Metrics;
@@ -99,3 +101,5 @@ std::vector<MetricSummary> summarize_design(std::span<const Metrics> points)
     }
     return summaries;
 }
+
+}  // namespace dc::tune

@@ -15,6 +15,8 @@
 
 #include "study/metrics.h"
 
+namespace dc::tune {
+
 struct MetricSummary {
     double nominal;                     // the value at point 0
     double worst;                       // NaN when the worst is a value that is not a number, or for None
@@ -36,3 +38,5 @@ double nearest_rank_percentile(std::span<const double> values, int percent, dc::
 // The summary of every metric (in metric_table order) over the design points' metrics, each
 // in its metric's direction.
 std::vector<MetricSummary> summarize_design(std::span<const dc::study::Metrics> points);
+
+}  // namespace dc::tune

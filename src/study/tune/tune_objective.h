@@ -31,6 +31,8 @@
 
 #include "study/metrics.h"
 
+namespace dc::tune {
+
 inline constexpr double Default_Settle_Steps = 50;
 
 struct TuneRequirements {
@@ -101,3 +103,5 @@ size_t choose_best(std::span<const CandidateScore> scores);
 // The setting would be acceptable with the settling limit `settle_steps` (infinity: none)
 // in place of the one it was scored with: the front's test.
 bool settles_within(const CandidateScore& score, double settle_steps);
+
+}  // namespace dc::tune

@@ -49,6 +49,8 @@
 #include "study/tune/robust_design.h"
 #include "study/tune/tune_objective.h"
 
+namespace dc::tune {
+
 inline constexpr uint64_t Default_Tune_Seed = 1;
 // The largest gain the settings file loads (its load clamps a gain to 999 where the boxes of
 // P_Factor and I_Factor go up to 4999): a tuned gain always comes back from its file.
@@ -149,3 +151,5 @@ std::variant<TuneResult, std::string> tune_gains(const dc::model::ProcessState& 
 // The base state with a candidate's setting: Pid_On set as its check box would, then the
 // gains as typed. What a settings file of the tuned gains holds, and what the search computed.
 void apply_candidate(dc::model::ProcessState& ps, const TuneCandidate& candidate);
+
+}  // namespace dc::tune

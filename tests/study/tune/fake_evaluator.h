@@ -17,7 +17,7 @@ struct FakeLandscape {
     std::atomic<double> last_base_I{0};
     bool idle_is_widest = false;  // the settings too weak to move get the full range
 
-    EvaluateBatch evaluator()
+    dc::tune::EvaluateBatch evaluator()
     {
         return [this](const dc::model::ProcessState& base,
                       const std::vector<std::vector<dc::study::FieldSetting>>& points,

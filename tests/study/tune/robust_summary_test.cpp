@@ -6,6 +6,9 @@
 
 #include "study/tune/robust_summary.h"
 
+using dc::tune::MetricSummary;
+using dc::tune::summarize;
+
 using dc::study::WorstCase;
 
 namespace {
