@@ -14,6 +14,10 @@
 #include "support/gauge_record.h"
 #include "support/model_sets.h"
 
+using dc::fit::fit_response;
+using dc::fit::FitResult;
+using dc::fit::ResponseRecord;
+
 using dc::study::BatchEngine;
 
 using dc::model::Array_Size;

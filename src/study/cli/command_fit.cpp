@@ -27,6 +27,19 @@
 #include "study/fit/record_text.h"
 #include "study/fit/response_file.h"
 
+using dc::fit::check_fit;
+using dc::fit::Deviation_Fields;
+using dc::fit::ExportRecord;
+using dc::fit::fit_response;
+using dc::fit::FitOptions;
+using dc::fit::FitResult;
+using dc::fit::parse_export_record;
+using dc::fit::parse_response_record;
+using dc::fit::RecordError;
+using dc::fit::ResponseRecord;
+using dc::fit::split_lines;
+using dc::fit::trimmed;
+
 using dc::study::apply_field_settings;
 using dc::study::BatchEngine;
 using dc::study::compute_metrics;

@@ -24,6 +24,9 @@
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
 
+using dc::fit::Default_Fit_Budget;
+using dc::fit::Deviation_Fields;
+
 using dc::tune::Default_Design_Seed;
 using dc::tune::Default_Tune_Budget;
 using dc::tune::Max_Tune_Budget;

@@ -22,6 +22,8 @@
 #include "study/cli/pictures.h"
 #include "study/fit/response_file.h"
 
+using dc::fit::response_file_text;
+
 using dc::study::compute_metrics;
 
 using dc::persist::current_local_time;

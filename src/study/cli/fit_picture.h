@@ -13,9 +13,9 @@
 
 struct FitPictureRecord {
     std::string label;  // the record's file (and block)
-    const ResponseRecord* record = nullptr;
-    const RecordFit* fit = nullptr;  // the fitted plant's response to it
-    double D_Ext = 0;                // the set point it was taken at, mm
+    const dc::fit::ResponseRecord* record = nullptr;
+    const dc::fit::RecordFit* fit = nullptr;  // the fitted plant's response to it
+    double D_Ext = 0;                         // the set point it was taken at, mm
 };
 
 struct FitPicture {

@@ -8,6 +8,12 @@
 #include "study/cli/json_text.h"
 #include "study/cli/metrics_text.h"
 
+using dc::fit::Deviation_Fields;
+using dc::fit::FitCombination;
+using dc::fit::FitProfile;
+using dc::fit::FitResult;
+using dc::fit::RecordFit;
+
 using dc::study::FieldSetting;
 
 using dc::model::Field;

@@ -22,7 +22,7 @@ struct FitRecordLabel {
 struct FitReport {
     std::string label;  // the settings file
     std::vector<FitRecordLabel> records;
-    const FitResult* result = nullptr;
+    const dc::fit::FitResult* result = nullptr;
     std::vector<dc::model::Field> held;  // asked to be held (--hold)
     dc::study::Metrics file_metrics;     // the settings file's plant, computed as run computes it
     dc::study::Metrics fitted_metrics;   // the fitted plant's
@@ -37,7 +37,7 @@ struct FitReport {
 
 // The margins proposed for robust and tune: two standard deviations of each fitted deviation
 // (rounded up to a tenth), in field order; none where the standard deviation is infinite.
-std::vector<std::pair<dc::model::Field, double>> proposed_margins(const FitResult& result);
+std::vector<std::pair<dc::model::Field, double>> proposed_margins(const dc::fit::FitResult& result);
 
 // "diameter_study COMMAND --ini INI --margin F=M ..." (and `tail` at the end when not empty).
 std::string proposed_command(const std::string& command, const std::string& ini,
@@ -46,7 +46,7 @@ std::string proposed_command(const std::string& command, const std::string& ini,
 
 // "D_Int_Err (with Power_Q_Max_Err), Speed_Max_Err (with Power_Q_Max_Err)": the deviations the
 // records do not determine separately and those their profiles say move with them; "" for none.
-std::string not_separated_text(const FitResult& result);
+std::string not_separated_text(const dc::fit::FitResult& result);
 
 std::string fit_table(const FitReport& report);
 

@@ -11,6 +11,8 @@
 #include "study/fit/fit_search.h"
 #include "study/fit/response_fit.h"
 
+namespace dc::fit {
+
 // A curvature counts only where it exceeds its standard error this many times.
 inline constexpr double Curvature_Significance = 3;
 
@@ -49,3 +51,5 @@ void analyse_profile(FitProfile& profile, double variance);
 
 // The indexes of the profile's points within `reach` points of its lowest one, that one left out.
 std::vector<size_t> profile_window(const FitProfile& profile, size_t reach = Profile_Window);
+
+}  // namespace dc::fit

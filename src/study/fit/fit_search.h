@@ -14,6 +14,8 @@
 #include "study/batch_engine.h"
 #include "study/fit/fit_objective.h"
 
+namespace dc::fit {
+
 // A candidate on the grid: tenths of the deviations a search moves (unused places 0).
 using GridPoint = std::array<int, 3>;
 inline constexpr int Box_Tenths = 250;  // the boxes' -25..25
@@ -95,3 +97,5 @@ SearchOutcome search_grid(dc::study::BatchEngine& engine, SearchShared& shared, 
 // The objective at every point, on the engine; NaN where the search was halted first.
 std::vector<double> evaluate_all(dc::study::BatchEngine& engine, SearchShared& shared,
                                  const std::vector<Deviations>& points);
+
+}  // namespace dc::fit

@@ -8,6 +8,8 @@
 #include "model/parameter_fields.h"
 #include "study/fit/record_text.h"
 
+namespace dc::fit {
+
 using dc::study::FieldSetting;
 using dc::study::parse_field_value;
 
@@ -231,3 +233,5 @@ std::variant<ResponseRecord, RecordError> parse_response_record(std::string_view
     }
     return record;
 }
+
+}  // namespace dc::fit
