@@ -9,6 +9,8 @@
 #include "study/metrics.h"
 #include "study_command_line.h"
 
+using dc::cli::metrics_help;
+
 using dc::study::describe_range;
 using dc::study::metric_table;
 using dc::study::MetricInfo;

@@ -18,6 +18,18 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::cli::build_compare_picture;
+using dc::cli::build_map_picture;
+using dc::cli::build_robust_picture;
+using dc::cli::build_run_figure;
+using dc::cli::ensure_picture_application;
+using dc::cli::MapPicture;
+using dc::cli::picture_format_of;
+using dc::cli::PictureFormat;
+using dc::cli::render_plot;
+using dc::cli::RobustPicture;
+using dc::cli::shown_steps;
+
 using dc::study::Axis;
 using dc::study::compute_metrics;
 using dc::study::Grid;

@@ -15,6 +15,8 @@
 #include "study/field_values.h"
 #include "ui/headless/headless_settings_load.h"
 
+namespace dc::cli {
+
 using dc::study::apply_field_value;
 using dc::study::parse_field_value;
 
@@ -96,3 +98,5 @@ std::string apply_override(ProcessState& ps, std::string_view field, std::string
     apply_field_value(ps, info->field, std::get<double>(parsed));
     return {};
 }
+
+}  // namespace dc::cli

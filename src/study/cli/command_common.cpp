@@ -20,6 +20,8 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
 using dc::study::find_metric;
 using dc::study::Metric;
 using dc::study::metric_text;
@@ -196,3 +198,5 @@ std::string reload_difference(const std::string& path, const ProcessState& expec
     }
     return {};
 }
+
+}  // namespace dc::cli

@@ -15,6 +15,8 @@
 #include "model/process_state.h"
 #include "study/metrics.h"
 
+namespace dc::cli {
+
 inline constexpr int Exit_Usage = 2;  // bad arguments or an output that cannot be written
 
 // Prints "diameter_study <command>: <message>" on standard error; returns Exit_Usage.
@@ -63,3 +65,5 @@ std::string settings_line(const dc::model::ProcessState& ps);
 // "" when `path` loads back into `expected`'s persisted values, else the first that differs
 // (a FIFO or a device, which cannot be read back, gives "").
 std::string reload_difference(const std::string& path, const dc::model::ProcessState& expected);
+
+}  // namespace dc::cli

@@ -11,6 +11,8 @@
 #include "study/cli/pictures.h"
 #include "model/fast_sweep.h"
 
+namespace dc::cli {
+
 using dc::study::available_workers;
 using dc::study::BatchEngine;
 using dc::study::compute_metrics;
@@ -53,3 +55,5 @@ int compare_command(const CompareOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

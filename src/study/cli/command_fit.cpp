@@ -27,6 +27,8 @@
 #include "study/fit/record_text.h"
 #include "study/fit/response_file.h"
 
+namespace dc::cli {
+
 using dc::fit::check_fit;
 using dc::fit::Deviation_Fields;
 using dc::fit::ExportRecord;
@@ -322,3 +324,5 @@ int fit_command(const FitCommandOptions& o)
     }
     return result.stopped && signalled ? interrupted_exit_status() : 0;
 }
+
+}  // namespace dc::cli

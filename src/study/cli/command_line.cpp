@@ -24,6 +24,8 @@
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
 
+namespace dc::cli {
+
 using dc::fit::Default_Fit_Budget;
 using dc::fit::Deviation_Fields;
 
@@ -873,3 +875,5 @@ int study_main(int argc, char** argv)
     }
     return options.exit_status;
 }
+
+}  // namespace dc::cli

@@ -15,6 +15,8 @@
 #include "study/map_csv.h"
 #include "study/point_study.h"
 
+namespace dc::cli {
+
 using dc::study::Axis;
 using dc::study::Grid;
 using dc::study::map_csv_head;
@@ -93,3 +95,5 @@ int map_command(const MapOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

@@ -11,6 +11,8 @@
 #include "study/cli/pictures.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
 using dc::study::Axis;
 using dc::study::MapCsvContent;
 using dc::study::merge_map_csvs;
@@ -79,3 +81,5 @@ int merge_command(const MergeOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

@@ -23,6 +23,8 @@
 #include "study/cli/study_runs.h"
 #include "study/tune/robust_summary.h"
 
+namespace dc::cli {
+
 using dc::tune::MetricSummary;
 using dc::tune::summarize_design;
 
@@ -298,3 +300,5 @@ int report_command(const ReportOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

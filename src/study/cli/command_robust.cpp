@@ -11,6 +11,8 @@
 #include "study/cli/study_runs.h"
 #include "study/cli/robust_text.h"
 
+namespace dc::cli {
+
 using dc::tune::DesignOptions;
 using dc::tune::RobustDesign;
 using dc::tune::summarize_design;
@@ -104,3 +106,5 @@ int robust_command(const RobustOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

@@ -22,6 +22,8 @@
 #include "study/cli/pictures.h"
 #include "study/fit/response_file.h"
 
+namespace dc::cli {
+
 using dc::fit::response_file_text;
 
 using dc::study::compute_metrics;
@@ -98,3 +100,5 @@ int run_command(const RunOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

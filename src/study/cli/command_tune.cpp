@@ -27,6 +27,8 @@
 #include "study/map_csv.h"
 #include "study/tune/batch_evaluator.h"
 
+namespace dc::cli {
+
 using dc::tune::apply_candidate;
 using dc::tune::batch_evaluator;
 using dc::tune::budget_problem;
@@ -300,3 +302,5 @@ int tune_command(const TuneCommandOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

@@ -8,6 +8,8 @@
 #include "model/parameter_fields.h"
 #include "study/field_values.h"
 
+namespace dc::cli {
+
 using dc::tune::band_problem;
 using dc::tune::DesignKind;
 using dc::tune::DesignOptions;
@@ -289,3 +291,5 @@ std::string response_options_text(const MetricOptions& options, double D_Ext)
            number(noise_tolerance_of(options, D_Ext)) + " mm" +
            (std::isnan(options.noise_tolerance) ? " (the band's width)" : "");
 }
+
+}  // namespace dc::cli

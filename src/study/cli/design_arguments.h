@@ -14,6 +14,8 @@
 #include "study/tune/tune_objective.h"
 #include "study/tune/robust_design.h"
 
+namespace dc::cli {
+
 struct DesignArguments {
     std::vector<std::string> margins;  // FIELD=PERCENT_POINTS
     bool corners = false;              // the default design; excludes --samples
@@ -84,3 +86,5 @@ struct Structure {
     std::vector<dc::study::FieldSetting> zeroed;
 };
 Structure structure_request(const std::string& text);
+
+}  // namespace dc::cli

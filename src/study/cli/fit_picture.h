@@ -11,6 +11,8 @@
 #include "study/fit/response_fit.h"
 #include "study/fit/response_record.h"
 
+namespace dc::cli {
+
 struct FitPictureRecord {
     std::string label;  // the record's file (and block)
     const dc::fit::ResponseRecord* record = nullptr;
@@ -25,3 +27,5 @@ struct FitPicture {
 };
 
 std::string save_fit_picture(const FitPicture& picture, const std::string& path, QSize size);
+
+}  // namespace dc::cli

@@ -11,6 +11,8 @@
 #include "study/fit/response_fit.h"
 #include "study/metrics.h"
 
+namespace dc::cli {
+
 struct FitRecordLabel {
     std::string file;
     size_t block = 0;  // of the window's export file; 0 for a response file
@@ -56,3 +58,5 @@ std::string fit_table(const FitReport& report);
 //  "not_separated", "residuals": {...}, "metrics": [{"file", "metrics"}, ...], "search": {...},
 //  "proposal": {"margins", "robust", "tune"}, "notes"}; nan and inf as null.
 std::string fit_json(const FitReport& report);
+
+}  // namespace dc::cli

@@ -7,6 +7,8 @@
 #include "study/cli/json_text.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
 using dc::study::metric_table;
 using dc::study::metric_text;
 using dc::study::MetricInfo;
@@ -112,3 +114,5 @@ std::string metrics_help()
     }
     return text;
 }
+
+}  // namespace dc::cli

@@ -6,6 +6,8 @@
 
 #include "study/metrics.h"
 
+namespace dc::cli {
+
 struct LabelledMetrics {
     std::string label;  // the settings file it came from
     dc::study::Metrics metrics;
@@ -30,3 +32,5 @@ std::string metrics_json(const std::vector<LabelledMetrics>& entries);
 
 // The metrics with their units and meanings, for --help.
 std::string metrics_help();
+
+}  // namespace dc::cli

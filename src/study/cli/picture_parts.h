@@ -18,6 +18,8 @@
 #include "study/cli/picture_style.h"
 #include "study/metrics.h"
 
+namespace dc::cli {
+
 // Whether `path` ends in `extension` (".png"), whatever the case of its letters.
 bool has_extension(const std::string& path, const std::string& extension);
 
@@ -69,3 +71,5 @@ void legend_in_row(QCustomPlot& plot, QCPAxisRect* holder, int row, int columns 
 // the steps shown_steps gives (all of them with `whole_response`).
 void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<ComparedState>& states,
                          bool whole_response, const dc::study::MetricOptions& options = {});
+
+}  // namespace dc::cli

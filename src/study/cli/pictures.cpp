@@ -18,6 +18,11 @@
 #include "ui/plot/plot_image.h"
 #include "ui/plot/range_scan.h"
 
+namespace dc::cli {
+
+// The plot's image of a computation, beside this library's render_plot of a QCustomPlot.
+using ::render_plot;
+
 using dc::model::Full_Scale;
 using dc::model::ProcessState;
 using dc::model::Show_Ctrl;
@@ -121,3 +126,5 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, bool 
 {
     return save_plot(*build_compare_picture(states, whole_response), path, size);
 }
+
+}  // namespace dc::cli

@@ -20,6 +20,8 @@
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
 
+namespace dc::cli {
+
 // Creates the application object of the pictures once, on the offscreen platform unless
 // QT_QPA_PLATFORM names another, so no display is ever needed.
 void ensure_picture_application();
@@ -91,3 +93,5 @@ struct TunePicture {
 // and the best so far; below, the time responses of the start and of the tuned gains over
 // their transient, with D_Ext, the band as a strip and the offset tolerance as lines.
 std::string save_tune_picture(const TunePicture& picture, const std::string& path, QSize size);
+
+}  // namespace dc::cli

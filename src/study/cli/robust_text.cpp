@@ -10,6 +10,8 @@
 #include "study/cli/metrics_text.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
 using dc::tune::design_point_text;
 using dc::tune::MetricSummary;
 using dc::tune::Plant_Deviation_Fields;
@@ -127,3 +129,5 @@ std::string robust_csv(const RobustReport& report)
     }
     return text;
 }
+
+}  // namespace dc::cli

@@ -10,6 +10,8 @@
 #include "study/tune/robust_design.h"
 #include "study/tune/robust_summary.h"
 
+namespace dc::cli {
+
 struct RobustReport {
     std::string label;        // the settings file
     std::string description;  // the design in words
@@ -32,3 +34,5 @@ std::string robust_json(const RobustReport& report);
 // "#" lines (the design, the base state), the header "plant", the three deviations and every
 // metric, one row per plant; the deviations hold the base value where the plant leaves one alone.
 std::string robust_csv(const RobustReport& report);
+
+}  // namespace dc::cli

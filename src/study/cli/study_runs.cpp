@@ -10,6 +10,8 @@
 #include "study/cli/progress.h"
 #include "study/tune/batch_evaluator.h"
 
+namespace dc::cli {
+
 using dc::tune::compute_design;
 using dc::tune::RobustDesign;
 
@@ -134,3 +136,5 @@ std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const ProcessSt
         [&progress](size_t done, size_t count) { progress.update(done, count); }, metric_options);
     return run;
 }
+
+}  // namespace dc::cli

@@ -17,6 +17,8 @@
 #include "study/metrics.h"
 #include "study/point_study.h"
 
+namespace dc::cli {
+
 // The grid of --x and --y (each checked by parse_axis already; `y` "" for a line), or what
 // is wrong with the two together.
 std::variant<dc::study::Grid, std::string> map_grid(const std::string& x, const std::string& y);
@@ -52,3 +54,5 @@ struct RobustRun {
 std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(
     const dc::model::ProcessState& base, const DesignArguments& arguments,
     const dc::study::MetricOptions& metric_options, unsigned jobs);
+
+}  // namespace dc::cli

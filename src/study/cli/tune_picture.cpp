@@ -7,6 +7,8 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+namespace dc::cli {
+
 using dc::tune::CandidateScore;
 using dc::tune::stage_name;
 using dc::tune::TuneCandidate;
@@ -284,3 +286,5 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
                             .arg(QString::fromStdString(picture.design)));
     return save_plot(plot, path, size);
 }
+
+}  // namespace dc::cli

@@ -10,6 +10,8 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
 using dc::tune::CandidateScore;
 using dc::tune::FrontPoint;
 using dc::tune::stage_name;
@@ -325,3 +327,5 @@ std::string tune_csv(const TuneReport& r)
     }
     return text;
 }
+
+}  // namespace dc::cli

@@ -12,6 +12,8 @@
 #include "study/tune/tune_objective.h"
 #include "study/tune/tune_search.h"
 
+namespace dc::cli {
+
 struct TunedSide {
     const dc::model::ProcessState* settings = nullptr;  // the state a settings file of it holds
     dc::tune::CandidateScore design;                    // recomputed over the design
@@ -57,3 +59,5 @@ std::string tune_csv(const TuneReport& report);
 
 // "P_Factor=35 I_Factor=120 D_Factor=4": the three gains of a state.
 std::string gains_text(const dc::model::ProcessState& ps);
+
+}  // namespace dc::cli
