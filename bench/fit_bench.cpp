@@ -14,6 +14,12 @@
 #include "support/gauge_record.h"
 #include "support/model_sets.h"
 
+using dc::fit::fit_response;
+using dc::fit::FitResult;
+using dc::fit::ResponseRecord;
+
+using dc::study::BatchEngine;
+
 using dc::model::Array_Size;
 using dc::model::compute_time_response;
 using dc::model::Full_Scale;

@@ -15,6 +15,16 @@
 #include "support/gauge_record.h"
 #include "support/model_sets.h"
 
+using dc::fit::fit_response;
+using dc::fit::FitCombination;
+using dc::fit::FitOptions;
+using dc::fit::FitResult;
+using dc::fit::ResponseRecord;
+
+using dc::study::apply_field_settings;
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 
 namespace {

@@ -14,6 +14,17 @@
 #include "study/grid.h"
 #include "study/point_study.h"
 
+using dc::study::apply_field_value;
+using dc::study::available_workers;
+using dc::study::Axis;
+using dc::study::BatchEngine;
+using dc::study::compute_points;
+using dc::study::FieldSetting;
+using dc::study::Grid;
+using dc::study::parse_axis;
+using dc::study::PointResults;
+using dc::study::Shard;
+
 using dc::model::fast_sweep_default_threads;
 using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh_Fast;

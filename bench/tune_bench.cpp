@@ -20,6 +20,23 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::tune::batch_evaluator;
+using dc::tune::CandidateScore;
+using dc::tune::DesignOptions;
+using dc::tune::EvaluateBatch;
+using dc::tune::FrontPoint;
+using dc::tune::make_robust_design;
+using dc::tune::RobustDesign;
+using dc::tune::tune_front;
+using dc::tune::tune_gains;
+using dc::tune::TuneCandidate;
+using dc::tune::TuneOptions;
+using dc::tune::TuneResult;
+
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+
 using dc::model::Field;
 using dc::model::Mode_Q;
 using dc::model::ProcessState;

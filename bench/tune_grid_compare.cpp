@@ -18,6 +18,26 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::tune::batch_evaluator;
+using dc::tune::CandidateScore;
+using dc::tune::choose_best;
+using dc::tune::DesignOptions;
+using dc::tune::EvaluateBatch;
+using dc::tune::make_robust_design;
+using dc::tune::RobustDesign;
+using dc::tune::score_candidate;
+using dc::tune::tune_gains;
+using dc::tune::TuneCandidate;
+using dc::tune::TuneOptions;
+using dc::tune::TuneRequirements;
+using dc::tune::TuneResult;
+using dc::tune::TuneStage;
+
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::Pid_On;

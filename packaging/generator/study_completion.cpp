@@ -8,6 +8,12 @@
 
 namespace dc::generator {
 
+using dc::tune::Plant_Deviation_Fields;
+using dc::tune::TuneOptions;
+
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::FieldInfo;

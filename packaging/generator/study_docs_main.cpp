@@ -13,6 +13,9 @@
 #include "study_completion.h"
 #include "study_man_page.h"
 
+using dc::cli::make_study_command_line;
+using dc::cli::StudyOptions;
+
 using dc::generator::study_bash_completion;
 using dc::generator::study_man_page;
 

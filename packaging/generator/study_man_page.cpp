@@ -11,6 +11,12 @@
 
 namespace dc::generator {
 
+using dc::cli::metrics_help;
+
+using dc::study::describe_range;
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+
 using dc::model::FieldInfo;
 using dc::model::persisted_fields;
 

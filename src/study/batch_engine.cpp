@@ -4,6 +4,8 @@
 
 #include "model/fast_sweep_pool.h"
 
+namespace dc::study {
+
 using dc::model::available_processors;
 using dc::model::ProcessState;
 
@@ -95,3 +97,5 @@ void BatchEngine::worker_loop(unsigned worker, unsigned seen)
 }
 
 unsigned available_workers() { return available_processors(); }
+
+}  // namespace dc::study

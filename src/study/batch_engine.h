@@ -17,6 +17,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::study {
+
 class BatchEngine {
 public:
     // Task i: fill `scratch` (the worker's own state, holding whatever the previous task left)
@@ -74,3 +76,5 @@ inline constexpr size_t Chunk_Points = 65536;
 // The most workers a study asks for (--jobs): each holds a whole computation's state
 // (about 170 KB), so this many stay well within a machine's memory.
 inline constexpr unsigned Max_Workers = 1024;
+
+}  // namespace dc::study

@@ -6,6 +6,8 @@
 
 #include "model/parameter_edit.h"
 
+namespace dc::study {
+
 using dc::model::apply_box_value;
 using dc::model::apply_flag;
 using dc::model::Field;
@@ -147,3 +149,5 @@ void apply_field_settings(ProcessState& ps, std::span<const FieldSetting> settin
         apply_field_value(ps, setting.field, setting.value);
     }
 }
+
+}  // namespace dc::study

@@ -12,6 +12,8 @@
 #include "model/parameter_fields.h"
 #include "model/process_state.h"
 
+namespace dc::study {
+
 // A value a study gives to a field: a grid point's coordinate, a plant deviation of a
 // robustness design, a gain of a tuning candidate.
 struct FieldSetting {
@@ -49,3 +51,5 @@ void apply_field_value(dc::model::ProcessState& ps, dc::model::Field field, doub
 
 // apply_field_value for each setting, in order.
 void apply_field_settings(dc::model::ProcessState& ps, std::span<const FieldSetting> settings);
+
+}  // namespace dc::study

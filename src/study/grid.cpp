@@ -5,6 +5,8 @@
 
 #include "study/field_values.h"
 
+namespace dc::study {
+
 using dc::model::FieldInfo;
 using dc::model::find_field;
 
@@ -151,3 +153,5 @@ std::variant<Shard, std::string> parse_shard(std::string_view text)
     }
     return shard;
 }
+
+}  // namespace dc::study

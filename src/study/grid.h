@@ -12,6 +12,8 @@
 
 #include "model/parameter_fields.h"
 
+namespace dc::study {
+
 struct Axis {
     dc::model::Field field;
     std::string text;            // as given: "P_Factor=0:200:41"
@@ -47,3 +49,5 @@ std::variant<Shard, std::string> parse_shard(std::string_view text);
 // The largest grid a map accepts: its CSV rows (about 250 bytes a point) are held until the
 // end, for the header's mark of an interruption, so a whole map stays within a few hundred MB.
 inline constexpr size_t Max_Grid_Points = 1'000'000;
+
+}  // namespace dc::study

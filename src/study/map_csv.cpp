@@ -7,6 +7,8 @@
 
 #include "study/field_values.h"
 
+namespace dc::study {
+
 using dc::model::field_info;
 
 namespace {
@@ -251,3 +253,5 @@ std::vector<double> metric_column(const MapCsvContent& content, Metric metric)
     }
     return column;
 }
+
+}  // namespace dc::study

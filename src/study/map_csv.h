@@ -12,6 +12,8 @@
 #include "study/grid.h"
 #include "study/metrics.h"
 
+namespace dc::study {
+
 struct MapCsvHeader {
     std::vector<std::string> axis_texts;  // "P_Factor=0:200:41", x first
     std::string base;                     // the base state's 17 values, one line
@@ -48,3 +50,5 @@ std::variant<MapCsvContent, std::string> read_map_csv(std::string_view text);
 
 // The metric values of the rows, for a picture; NaN for rows not present.
 std::vector<double> metric_column(const MapCsvContent& content, Metric metric);
+
+}  // namespace dc::study

@@ -6,6 +6,8 @@
 
 #include "model/closed_loop.h"
 
+namespace dc::study {
+
 using dc::model::applied_code;
 using dc::model::computation_inputs;
 using dc::model::ComputationInputs;
@@ -285,3 +287,5 @@ double code_step_at_mark(const ProcessState& ps)
         plant_diameter(in.mode_q, code + 1, g, in.f1_Speed_Max, in.f1_Power_Q_Max, in.inner_area);
     return std::fabs(high - low);
 }
+
+}  // namespace dc::study

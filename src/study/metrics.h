@@ -11,6 +11,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::study {
+
 enum class Metric : int {
     stable_begin,
     stable_begin_pct,
@@ -123,3 +125,5 @@ struct ResponseFigures {
     double settling_step;  // NaN when the last step lies outside the band
 };
 ResponseFigures response_figures(const double* response, double target, double band);
+
+}  // namespace dc::study

@@ -3,6 +3,8 @@
 #include "model/fast_sweep.h"
 #include "study/field_values.h"
 
+namespace dc::study {
+
 using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh_Fast;
 
@@ -14,3 +16,5 @@ void compute_point(const ProcessState& base, const std::vector<FieldSetting>& se
     // One thread: the points themselves are what runs in parallel.
     Search_Node_Mesh_Fast(scratch, 1);
 }
+
+}  // namespace dc::study

@@ -13,6 +13,8 @@
 #include "study/field_values.h"
 #include "study/metrics.h"
 
+namespace dc::study {
+
 // scratch = base, then each setting applied in order, then the computation on this thread.
 // Afterwards `scratch` holds the whole result (arrays included).
 void compute_point(const dc::model::ProcessState& base, const std::vector<FieldSetting>& settings,
@@ -43,3 +45,5 @@ PointResults compute_points(BatchEngine& engine, const dc::model::ProcessState& 
         stop, progress);
     return results;
 }
+
+}  // namespace dc::study

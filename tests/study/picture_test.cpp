@@ -18,6 +18,24 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+using dc::cli::build_compare_picture;
+using dc::cli::build_map_picture;
+using dc::cli::build_robust_picture;
+using dc::cli::build_run_figure;
+using dc::cli::ensure_picture_application;
+using dc::cli::MapPicture;
+using dc::cli::picture_format_of;
+using dc::cli::PictureFormat;
+using dc::cli::render_plot;
+using dc::cli::RobustPicture;
+using dc::cli::shown_steps;
+
+using dc::study::Axis;
+using dc::study::compute_metrics;
+using dc::study::Grid;
+using dc::study::Metric;
+using dc::study::parse_axis;
+
 using dc::model::Full_Scale;
 using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh;

@@ -6,6 +6,9 @@
 
 #include "study/cli/progress.h"
 
+using dc::cli::progress_line;
+using dc::cli::ProgressParts;
+
 namespace {
 
 ProgressParts tune_parts()

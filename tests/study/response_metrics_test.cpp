@@ -12,6 +12,12 @@
 #include "study/metrics.h"
 #include "support/model_sets.h"
 
+using dc::study::compute_metrics;
+using dc::study::Metric;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::raw_oscillation;
+
 using dc::model::Full_Scale;
 using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh;

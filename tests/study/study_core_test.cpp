@@ -16,6 +16,26 @@
 #include "study/map_csv.h"
 #include "study/metrics.h"
 
+using dc::study::apply_field_value;
+using dc::study::Axis;
+using dc::study::BatchEngine;
+using dc::study::compute_metrics;
+using dc::study::Grid;
+using dc::study::map_csv_head;
+using dc::study::map_csv_incomplete_line;
+using dc::study::map_csv_row;
+using dc::study::MapCsvContent;
+using dc::study::MapCsvHeader;
+using dc::study::Max_Workers;
+using dc::study::merge_map_csvs;
+using dc::study::Metric;
+using dc::study::Metrics;
+using dc::study::parse_axis;
+using dc::study::parse_field_value;
+using dc::study::parse_shard;
+using dc::study::read_map_csv;
+using dc::study::Shard;
+
 using dc::model::Array_Size;
 using dc::model::Field;
 using dc::model::field_info;

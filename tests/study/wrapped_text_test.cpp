@@ -4,6 +4,8 @@
 
 #include "study/cli/wrapped_text.h"
 
+using dc::cli::wrapped;
+
 namespace {
 
 TEST(WrappedText, BreaksAtBlanksAndKeepsTheIndents)

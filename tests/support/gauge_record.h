@@ -25,9 +25,10 @@ inline TrueResponse true_response(const dc::model::ProcessState& plant)
     return r;
 }
 
-inline ResponseRecord gauge_record(const TrueResponse& truth, double sigma, unsigned seed, bool with_codes)
+inline dc::fit::ResponseRecord gauge_record(const TrueResponse& truth, double sigma, unsigned seed,
+                                            bool with_codes)
 {
-    ResponseRecord record;
+    dc::fit::ResponseRecord record;
     std::mt19937_64 random(seed);
     std::normal_distribution<double> noise(0, sigma > 0 ? sigma : 1);
     for (int s = 0; s < dc::model::Array_Size; ++s) {

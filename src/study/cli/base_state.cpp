@@ -15,6 +15,11 @@
 #include "study/field_values.h"
 #include "ui/headless/headless_settings_load.h"
 
+namespace dc::cli {
+
+using dc::study::apply_field_value;
+using dc::study::parse_field_value;
+
 using dc::headless::load_base_state;
 
 using dc::model::Field;
@@ -95,3 +100,5 @@ std::string apply_override(ProcessState& ps, std::string_view field, std::string
     apply_field_value(ps, info->field, std::get<double>(parsed));
     return {};
 }
+
+}  // namespace dc::cli

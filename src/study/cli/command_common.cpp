@@ -20,6 +20,13 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
+using dc::study::find_metric;
+using dc::study::Metric;
+using dc::study::metric_text;
+using dc::study::MetricInfo;
+
 using dc::persist::settings_file_text;
 
 using dc::model::field_value;
@@ -191,3 +198,5 @@ std::string reload_difference(const std::string& path, const ProcessState& expec
     }
     return {};
 }
+
+}  // namespace dc::cli

@@ -15,6 +15,8 @@
 #include "model/process_state.h"
 #include "study/metrics.h"
 
+namespace dc::cli {
+
 inline constexpr int Exit_Usage = 2;  // bad arguments or an output that cannot be written
 
 // Prints "diameter_study <command>: <message>" on standard error; returns Exit_Usage.
@@ -49,7 +51,7 @@ std::string picture_option_problem(const char* option, const std::string& path, 
 // --metric: one name or several, comma-separated, each once ("stable_width,noise_at_mark"), at
 // most Max_Map_Panels; the metrics or the message, which names the option.
 inline constexpr size_t Max_Map_Panels = 6;
-std::variant<std::vector<Metric>, std::string> parse_metric_list(const std::string& text);
+std::variant<std::vector<dc::study::Metric>, std::string> parse_metric_list(const std::string& text);
 
 // The CSV of --csv: into the file `path` (whole or not at all), or onto standard output when
 // `path` is empty. "" or the message, which names the option. The one writer of every CSV.
@@ -63,3 +65,5 @@ std::string settings_line(const dc::model::ProcessState& ps);
 // "" when `path` loads back into `expected`'s persisted values, else the first that differs
 // (a FIFO or a device, which cannot be read back, gives "").
 std::string reload_difference(const std::string& path, const dc::model::ProcessState& expected);
+
+}  // namespace dc::cli

@@ -11,6 +11,12 @@
 #include "study/cli/pictures.h"
 #include "model/fast_sweep.h"
 
+namespace dc::cli {
+
+using dc::study::available_workers;
+using dc::study::BatchEngine;
+using dc::study::compute_metrics;
+
 using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh_Fast;
 
@@ -49,3 +55,5 @@ int compare_command(const CompareOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

@@ -27,6 +27,27 @@
 #include "study/fit/record_text.h"
 #include "study/fit/response_file.h"
 
+namespace dc::cli {
+
+using dc::fit::check_fit;
+using dc::fit::Deviation_Fields;
+using dc::fit::ExportRecord;
+using dc::fit::fit_response;
+using dc::fit::FitOptions;
+using dc::fit::FitResult;
+using dc::fit::parse_export_record;
+using dc::fit::parse_response_record;
+using dc::fit::RecordError;
+using dc::fit::ResponseRecord;
+using dc::fit::split_lines;
+using dc::fit::trimmed;
+
+using dc::study::apply_field_settings;
+using dc::study::BatchEngine;
+using dc::study::compute_metrics;
+using dc::study::FieldSetting;
+using dc::study::Metrics;
+
 using dc::persist::settings_file_text;
 
 using dc::model::Field;
@@ -303,3 +324,5 @@ int fit_command(const FitCommandOptions& o)
     }
     return result.stopped && signalled ? interrupted_exit_status() : 0;
 }
+
+}  // namespace dc::cli

@@ -24,6 +24,23 @@
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
 
+namespace dc::cli {
+
+using dc::fit::Default_Fit_Budget;
+using dc::fit::Deviation_Fields;
+
+using dc::tune::Default_Design_Seed;
+using dc::tune::Default_Tune_Budget;
+using dc::tune::Max_Tune_Budget;
+using dc::tune::time_limit_problem;
+
+using dc::study::Max_Grid_Points;
+using dc::study::Max_Workers;
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::parse_axis;
+using dc::study::parse_shard;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::FieldInfo;
@@ -858,3 +875,5 @@ int study_main(int argc, char** argv)
     }
     return options.exit_status;
 }
+
+}  // namespace dc::cli

@@ -11,6 +11,10 @@ namespace CLI {
 class App;
 }
 
+namespace dc::cli {
+
 // Every subcommand with its options, their defaults, placeholders, checks and help, parsing
 // into `options`; each subcommand's callback runs it and leaves its exit status there.
 std::unique_ptr<CLI::App> make_study_command_line(StudyOptions& options);
+
+}  // namespace dc::cli

@@ -15,6 +15,19 @@
 #include "study/map_csv.h"
 #include "study/point_study.h"
 
+namespace dc::cli {
+
+using dc::study::Axis;
+using dc::study::Grid;
+using dc::study::map_csv_head;
+using dc::study::map_csv_incomplete_line;
+using dc::study::map_csv_row;
+using dc::study::MapCsvHeader;
+using dc::study::Metric;
+using dc::study::Metrics;
+using dc::study::parse_shard;
+using dc::study::Shard;
+
 using dc::model::ProcessState;
 
 namespace {
@@ -82,3 +95,5 @@ int map_command(const MapOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

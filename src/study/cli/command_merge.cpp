@@ -11,6 +11,15 @@
 #include "study/cli/pictures.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
+using dc::study::Axis;
+using dc::study::MapCsvContent;
+using dc::study::merge_map_csvs;
+using dc::study::Metric;
+using dc::study::metric_column;
+using dc::study::read_map_csv;
+
 using dc::model::Field;
 
 namespace {
@@ -72,3 +81,5 @@ int merge_command(const MergeOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

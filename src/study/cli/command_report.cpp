@@ -23,6 +23,22 @@
 #include "study/cli/study_runs.h"
 #include "study/tune/robust_summary.h"
 
+namespace dc::cli {
+
+using dc::tune::MetricSummary;
+using dc::tune::summarize_design;
+
+using dc::study::available_workers;
+using dc::study::BatchEngine;
+using dc::study::compute_metrics;
+using dc::study::Grid;
+using dc::study::Metric;
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::Shard;
+
 using dc::persist::current_local_time;
 
 using dc::model::field_value;
@@ -284,3 +300,5 @@ int report_command(const ReportOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

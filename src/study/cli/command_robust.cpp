@@ -11,6 +11,17 @@
 #include "study/cli/study_runs.h"
 #include "study/cli/robust_text.h"
 
+namespace dc::cli {
+
+using dc::tune::DesignOptions;
+using dc::tune::RobustDesign;
+using dc::tune::summarize_design;
+
+using dc::study::Metric;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::PointResults;
+
 using dc::model::ProcessState;
 
 namespace {
@@ -95,3 +106,5 @@ int robust_command(const RobustOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

@@ -22,6 +22,12 @@
 #include "study/cli/pictures.h"
 #include "study/fit/response_file.h"
 
+namespace dc::cli {
+
+using dc::fit::response_file_text;
+
+using dc::study::compute_metrics;
+
 using dc::persist::current_local_time;
 using dc::persist::export_block;
 using dc::persist::settings_file_text;
@@ -94,3 +100,5 @@ int run_command(const RunOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

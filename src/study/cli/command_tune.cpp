@@ -27,6 +27,33 @@
 #include "study/map_csv.h"
 #include "study/tune/batch_evaluator.h"
 
+namespace dc::cli {
+
+using dc::tune::apply_candidate;
+using dc::tune::batch_evaluator;
+using dc::tune::budget_problem;
+using dc::tune::CandidateScore;
+using dc::tune::compute_design;
+using dc::tune::DesignOptions;
+using dc::tune::EvaluateBatch;
+using dc::tune::free_gains_problem;
+using dc::tune::RobustDesign;
+using dc::tune::score_candidate;
+using dc::tune::tune_front;
+using dc::tune::tune_gains;
+using dc::tune::TuneOptions;
+using dc::tune::TuneRequirements;
+using dc::tune::TuneResult;
+
+using dc::study::apply_field_settings;
+using dc::study::BatchEngine;
+using dc::study::compute_metrics;
+using dc::study::Default_Band_Percent;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::PointResults;
+
 using dc::persist::settings_file_text;
 
 using dc::model::Field;
@@ -275,3 +302,5 @@ int tune_command(const TuneCommandOptions& o)
     }
     return 0;
 }
+
+}  // namespace dc::cli

@@ -10,6 +10,8 @@
 
 #include "study/cli/design_arguments.h"
 
+namespace dc::cli {
+
 struct RunOptions {
     std::string ini;
     std::vector<std::string> sets;
@@ -143,3 +145,5 @@ struct StudyOptions {
 
 // The whole program; returns the exit status.
 int study_main(int argc, char** argv);
+
+}  // namespace dc::cli

@@ -5,7 +5,11 @@
 
 #include "model/process_state.h"
 
+namespace dc::cli {
+
 struct ComparedState {
     std::string label;
     const dc::model::ProcessState* state;
 };
+
+}  // namespace dc::cli

@@ -8,6 +8,29 @@
 #include "model/parameter_fields.h"
 #include "study/field_values.h"
 
+namespace dc::cli {
+
+using dc::tune::band_problem;
+using dc::tune::DesignKind;
+using dc::tune::DesignOptions;
+using dc::tune::make_robust_design;
+using dc::tune::max_overshoot_problem;
+using dc::tune::noise_tolerance_problem;
+using dc::tune::offset_tolerance_problem;
+using dc::tune::Plant_Deviation_Fields;
+using dc::tune::PlantMargin;
+using dc::tune::rank_by_problem;
+using dc::tune::RobustDesign;
+using dc::tune::settle_problem;
+using dc::tune::TuneRequirements;
+
+using dc::study::field_value_text;
+using dc::study::find_metric;
+using dc::study::MetricInfo;
+using dc::study::MetricOptions;
+using dc::study::noise_tolerance_of;
+using dc::study::parse_decimal;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::field_value;
@@ -268,3 +291,5 @@ std::string response_options_text(const MetricOptions& options, double D_Ext)
            number(noise_tolerance_of(options, D_Ext)) + " mm" +
            (std::isnan(options.noise_tolerance) ? " (the band's width)" : "");
 }
+
+}  // namespace dc::cli

@@ -14,6 +14,8 @@
 #include "study/tune/tune_objective.h"
 #include "study/tune/robust_design.h"
 
+namespace dc::cli {
+
 struct DesignArguments {
     std::vector<std::string> margins;  // FIELD=PERCENT_POINTS
     bool corners = false;              // the default design; excludes --samples
@@ -29,15 +31,15 @@ std::string margin_problem(const std::string& margin);
 std::string seed_problem(const std::string& seed);
 
 // What the arguments ask for (each value checked beforehand).
-DesignOptions design_request(const DesignArguments& arguments);
+dc::tune::DesignOptions design_request(const DesignArguments& arguments);
 
 // The design around `base`; the message names the option.
-std::variant<RobustDesign, std::string> design_around(const dc::model::ProcessState& base,
-                                                      const DesignOptions& request);
+std::variant<dc::tune::RobustDesign, std::string> design_around(const dc::model::ProcessState& base,
+                                                                const dc::tune::DesignOptions& request);
 
 // The design in words: "the nominal plant and the 8 corners of D_Int_Err 2+-2, ...".
-std::string design_description(const dc::model::ProcessState& base, const DesignOptions& request,
-                               const RobustDesign& design);
+std::string design_description(const dc::model::ProcessState& base, const dc::tune::DesignOptions& request,
+                               const dc::tune::RobustDesign& design);
 
 struct ResponseArguments {
     std::string band;       // "": the default band
@@ -49,14 +51,14 @@ std::string band_option_problem(const std::string& band);
 std::string noise_tol_option_problem(const std::string& tolerance);
 
 // The metric options the arguments ask for (each value checked beforehand).
-MetricOptions response_request(const ResponseArguments& arguments);
+dc::study::MetricOptions response_request(const ResponseArguments& arguments);
 
 // A decimal number in the whole of `text` ("." as the point), else nothing.
 std::optional<double> parse_decimal(const std::string& text);
 
 // One line on the band and the noise tolerance for the reports: "band +-1% of D_Ext (0.036 mm);
 // quiet range: oscillation up to 0.072 mm".
-std::string response_options_text(const MetricOptions& options, double D_Ext);
+std::string response_options_text(const dc::study::MetricOptions& options, double D_Ext);
 
 // tune's requirements and the controller's structure.
 struct RequirementArguments {
@@ -75,12 +77,14 @@ std::string rank_by_option_problem(const std::string& name);
 std::string structure_option_problem(const std::string& text);
 
 // What the arguments ask for (each value checked beforehand).
-TuneRequirements requirements_request(const RequirementArguments& arguments,
-                                      const ResponseArguments& response);
+dc::tune::TuneRequirements requirements_request(const RequirementArguments& arguments,
+                                                const ResponseArguments& response);
 
 // --structure: the free gains, and the others set to 0.
 struct Structure {
     std::vector<dc::model::Field> free;
-    std::vector<FieldSetting> zeroed;
+    std::vector<dc::study::FieldSetting> zeroed;
 };
 Structure structure_request(const std::string& text);
+
+}  // namespace dc::cli

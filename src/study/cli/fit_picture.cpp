@@ -7,6 +7,8 @@
 
 #include "study/cli/picture_parts.h"
 
+namespace dc::cli {
+
 namespace {
 
 // The steps of the transient: three times the last step at which a recorded or fitted diameter
@@ -117,3 +119,5 @@ std::string save_fit_picture(const FitPicture& picture, const std::string& path,
     add_title(plot, QString::fromStdString(picture.title + "\n" + picture.figures));
     return save_plot(plot, path, size);
 }
+
+}  // namespace dc::cli

@@ -11,11 +11,13 @@
 #include "study/fit/response_fit.h"
 #include "study/fit/response_record.h"
 
+namespace dc::cli {
+
 struct FitPictureRecord {
     std::string label;  // the record's file (and block)
-    const ResponseRecord* record = nullptr;
-    const RecordFit* fit = nullptr;  // the fitted plant's response to it
-    double D_Ext = 0;                // the set point it was taken at, mm
+    const dc::fit::ResponseRecord* record = nullptr;
+    const dc::fit::RecordFit* fit = nullptr;  // the fitted plant's response to it
+    double D_Ext = 0;                         // the set point it was taken at, mm
 };
 
 struct FitPicture {
@@ -25,3 +27,5 @@ struct FitPicture {
 };
 
 std::string save_fit_picture(const FitPicture& picture, const std::string& path, QSize size);
+
+}  // namespace dc::cli

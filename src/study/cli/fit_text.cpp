@@ -8,6 +8,16 @@
 #include "study/cli/json_text.h"
 #include "study/cli/metrics_text.h"
 
+namespace dc::cli {
+
+using dc::fit::Deviation_Fields;
+using dc::fit::FitCombination;
+using dc::fit::FitProfile;
+using dc::fit::FitResult;
+using dc::fit::RecordFit;
+
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 using dc::model::field_info;
 
@@ -337,3 +347,5 @@ std::string fit_json(const FitReport& r)
         {"notes", json_array(notes)}};
     return json_object(members, {"\n ", ",\n ", "\n"}) + "\n";
 }
+
+}  // namespace dc::cli

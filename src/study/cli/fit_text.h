@@ -11,21 +11,23 @@
 #include "study/fit/response_fit.h"
 #include "study/metrics.h"
 
+namespace dc::cli {
+
 struct FitRecordLabel {
     std::string file;
     size_t block = 0;  // of the window's export file; 0 for a response file
     size_t steps = 0;
     bool codes = false;
-    std::vector<FieldSetting> settings;  // its "# set" lines
+    std::vector<dc::study::FieldSetting> settings;  // its "# set" lines
 };
 
 struct FitReport {
     std::string label;  // the settings file
     std::vector<FitRecordLabel> records;
-    const FitResult* result = nullptr;
+    const dc::fit::FitResult* result = nullptr;
     std::vector<dc::model::Field> held;  // asked to be held (--hold)
-    Metrics file_metrics;                // the settings file's plant, computed as run computes it
-    Metrics fitted_metrics;              // the fitted plant's
+    dc::study::Metrics file_metrics;     // the settings file's plant, computed as run computes it
+    dc::study::Metrics fitted_metrics;   // the fitted plant's
     std::string search;                  // one line: candidates, time, workers, budget
     size_t workers = 0;
     size_t budget = 0;
@@ -37,7 +39,7 @@ struct FitReport {
 
 // The margins proposed for robust and tune: two standard deviations of each fitted deviation
 // (rounded up to a tenth), in field order; none where the standard deviation is infinite.
-std::vector<std::pair<dc::model::Field, double>> proposed_margins(const FitResult& result);
+std::vector<std::pair<dc::model::Field, double>> proposed_margins(const dc::fit::FitResult& result);
 
 // "diameter_study COMMAND --ini INI --margin F=M ..." (and `tail` at the end when not empty).
 std::string proposed_command(const std::string& command, const std::string& ini,
@@ -46,7 +48,7 @@ std::string proposed_command(const std::string& command, const std::string& ini,
 
 // "D_Int_Err (with Power_Q_Max_Err), Speed_Max_Err (with Power_Q_Max_Err)": the deviations the
 // records do not determine separately and those their profiles say move with them; "" for none.
-std::string not_separated_text(const FitResult& result);
+std::string not_separated_text(const dc::fit::FitResult& result);
 
 std::string fit_table(const FitReport& report);
 
@@ -56,3 +58,5 @@ std::string fit_table(const FitReport& report);
 //  "not_separated", "residuals": {...}, "metrics": [{"file", "metrics"}, ...], "search": {...},
 //  "proposal": {"margins", "robust", "tune"}, "notes"}; nan and inf as null.
 std::string fit_json(const FitReport& report);
+
+}  // namespace dc::cli

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace dc::cli {
+
 namespace {
 constexpr int Stop_Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -83,3 +85,5 @@ void mark_csv_incomplete(std::string& csv, const std::string& line)
     }
     csv.insert(at, line);
 }
+
+}  // namespace dc::cli

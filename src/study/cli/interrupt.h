@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace dc::cli {
+
 // Installs the handler; returns the flag that the first of the signals sets.
 const std::atomic<bool>& install_interrupt_flag();
 
@@ -24,3 +26,5 @@ std::string incomplete_line(size_t done, size_t asked, const std::string& unit);
 // The line put into a CSV after its other "#" lines, so that its column header stays the
 // last line before the rows.
 void mark_csv_incomplete(std::string& csv, const std::string& line);
+
+}  // namespace dc::cli

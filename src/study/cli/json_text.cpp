@@ -5,6 +5,10 @@
 
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
+using dc::study::metric_text;
+
 std::string json_string(const std::string& text)
 {
     std::string out = "\"";
@@ -54,3 +58,5 @@ std::string json_array(const std::vector<std::string>& items, const JsonLayout& 
 {
     return joined(items, layout, '[', ']');
 }
+
+}  // namespace dc::cli

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace dc::cli {
+
 // A JSON string literal of `text`, and a JSON number (null where it is not finite).
 std::string json_string(const std::string& text);
 std::string json_number(double value);
@@ -24,3 +26,5 @@ std::string json_object(const std::vector<std::pair<std::string, std::string>>& 
                         const JsonLayout& layout = Json_One_Line);
 // `items` are JSON texts.
 std::string json_array(const std::vector<std::string>& items, const JsonLayout& layout = Json_One_Line);
+
+}  // namespace dc::cli

@@ -2,6 +2,9 @@
 #include "study/cli/commands.h"
 #include "study/cli/output_file.h"
 
+using dc::cli::ignore_output_signals;
+using dc::cli::study_main;
+
 int main(int argc, char** argv)
 {
     ignore_output_signals();  // before anything is written

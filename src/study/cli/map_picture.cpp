@@ -8,6 +8,13 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+namespace dc::cli {
+
+using dc::study::Axis;
+using dc::study::Grid;
+using dc::study::Metric;
+using dc::study::metric_info;
+
 using dc::model::field_info;
 
 namespace {
@@ -362,3 +369,5 @@ std::string save_map_picture(const MapPicture& picture, const std::string& path,
 {
     return save_plot(*build_map_picture(picture, size), path, size);
 }
+
+}  // namespace dc::cli

@@ -7,6 +7,12 @@
 #include "study/cli/json_text.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
+using dc::study::metric_table;
+using dc::study::metric_text;
+using dc::study::MetricInfo;
+
 // Seven significant digits are plenty to read; the CSV and JSON keep every digit.
 std::string readable_value(double value, bool integral)
 {
@@ -108,3 +114,5 @@ std::string metrics_help()
     }
     return text;
 }
+
+}  // namespace dc::cli

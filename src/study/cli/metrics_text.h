@@ -6,9 +6,11 @@
 
 #include "study/metrics.h"
 
+namespace dc::cli {
+
 struct LabelledMetrics {
     std::string label;  // the settings file it came from
-    Metrics metrics;
+    dc::study::Metrics metrics;
 };
 
 // A value for people: seven significant digits (whole numbers for `integral`), nan and inf as such.
@@ -30,3 +32,5 @@ std::string metrics_json(const std::vector<LabelledMetrics>& entries);
 
 // The metrics with their units and meanings, for --help.
 std::string metrics_help();
+
+}  // namespace dc::cli

@@ -18,6 +18,8 @@
 #include "persist/file_size_signal.h"
 #include "persist/regular_file.h"
 
+namespace dc::cli {
+
 using dc::persist::append_block;
 using dc::persist::AppendOutcome;
 using dc::persist::ExportResult;
@@ -293,3 +295,5 @@ std::string write_standard_output(std::span<const std::string_view> parts)
     }
     return {};
 }
+
+}  // namespace dc::cli

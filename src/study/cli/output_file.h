@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace dc::cli {
+
 // Call once at start: a file size limit (SIGXFSZ) and a reader that went away (SIGPIPE)
 // make a write fail with its cause instead of ending the program without a word.
 void ignore_output_signals();
@@ -39,3 +41,5 @@ std::string append_output_file(const std::string& path, const QByteArray& bytes)
 // Writes `text` on standard output and flushes it: "" or "cannot write standard output: CAUSE".
 std::string write_standard_output(std::string_view text);
 std::string write_standard_output(std::span<const std::string_view> parts);
+
+}  // namespace dc::cli

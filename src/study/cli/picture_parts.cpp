@@ -12,6 +12,14 @@
 
 #include "study/cli/output_file.h"
 
+namespace dc::cli {
+
+using dc::study::compute_metrics;
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::MetricInfo;
+using dc::study::MetricOptions;
+
 using dc::model::Array_Size;
 using dc::model::Field;
 using dc::model::field_info;
@@ -299,3 +307,5 @@ void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector
                                               "(first %1 of 4095 steps)")
                                    .arg(shown));
 }
+
+}  // namespace dc::cli

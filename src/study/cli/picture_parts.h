@@ -18,6 +18,8 @@
 #include "study/cli/picture_style.h"
 #include "study/metrics.h"
 
+namespace dc::cli {
+
 // Whether `path` ends in `extension` (".png"), whatever the case of its letters.
 bool has_extension(const std::string& path, const std::string& extension);
 
@@ -37,7 +39,7 @@ std::string save_plot(QCustomPlot& plot, const std::string& path, QSize size);
 
 // "P_Factor", "D_Ext [mm]"; "stable_width [codes]".
 QString axis_label(dc::model::Field field);
-QString metric_label(Metric metric);
+QString metric_label(dc::study::Metric metric);
 
 // A bold title row above the plot's layout.
 void add_title(QCustomPlot& plot, const QString& text);
@@ -68,4 +70,6 @@ void legend_in_row(QCustomPlot& plot, QCPAxisRect* holder, int row, int columns 
 // named in the legend, with each D_Ext as a dashed line in its settling band (`options`), over
 // the steps shown_steps gives (all of them with `whole_response`).
 void draw_time_responses(QCustomPlot& plot, QCPAxisRect* rect, const std::vector<ComparedState>& states,
-                         bool whole_response, const MetricOptions& options = {});
+                         bool whole_response, const dc::study::MetricOptions& options = {});
+
+}  // namespace dc::cli

@@ -6,6 +6,8 @@
 
 #include "model/process_state.h"
 
+namespace dc::cli {
+
 using dc::model::Full_Scale;
 
 namespace {
@@ -88,3 +90,5 @@ int shown_steps(const std::vector<double>& settling_steps, bool whole_response)
     const double shown = slowest < 0 ? Max_Unsettled_Shown_Steps : Shown_Settling_Factor * slowest;
     return static_cast<int>(std::clamp<double>(std::ceil(shown), Min_Shown_Steps, Full_Scale));
 }
+
+}  // namespace dc::cli

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace dc::cli {
+
 // The Okabe-Ito palette.
 inline const QColor Okabe_Blue{0, 114, 178};
 inline const QColor Okabe_Vermillion{213, 94, 0};
@@ -50,3 +52,5 @@ inline constexpr double Shown_Settling_Factor = 4;
 inline constexpr int Min_Shown_Steps = 100;
 inline constexpr int Max_Unsettled_Shown_Steps = 1000;
 int shown_steps(const std::vector<double>& settling_steps, bool whole_response);
+
+}  // namespace dc::cli

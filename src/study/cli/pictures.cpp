@@ -18,6 +18,8 @@
 #include "ui/plot/plot_image.h"
 #include "ui/plot/range_scan.h"
 
+namespace dc::cli {
+
 using dc::plot::place_cursor_at_operating_point;
 using dc::plot::range_scan;
 
@@ -124,3 +126,5 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, bool 
 {
     return save_plot(*build_compare_picture(states, whole_response), path, size);
 }
+
+}  // namespace dc::cli

@@ -20,6 +20,8 @@
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
 
+namespace dc::cli {
+
 // Creates the application object of the pictures once, on the offscreen platform unless
 // QT_QPA_PLATFORM names another, so no display is ever needed.
 void ensure_picture_application();
@@ -49,8 +51,8 @@ std::string save_compare_picture(const std::vector<ComparedState>& states, bool 
                                  const std::string& path, QSize size);
 
 struct MapPicture {
-    const Grid* grid = nullptr;
-    std::vector<Metric> metrics;              // one panel each, on the same grid
+    const dc::study::Grid* grid = nullptr;
+    std::vector<dc::study::Metric> metrics;   // one panel each, on the same grid
     std::vector<std::vector<double>> values;  // per metric, per point; NaN where undefined
     std::vector<char> outside;                // per point: the operating point lies outside the stable range
     std::vector<char> computed;               // per point; empty when every point was computed
@@ -79,15 +81,17 @@ std::string save_robust_picture(const RobustPicture& picture, const std::string&
 struct TunePicture {
     std::string label;   // the settings file
     std::string design;  // the design in words
-    const TuneResult* result = nullptr;
-    ComparedState start;         // computed: the start's gains at the nominal plant
-    ComparedState tuned;         // computed: the tuned gains at the nominal plant
-    CandidateScore start_score;  // each over the design, as reported
-    CandidateScore tuned_score;
-    TuneRequirements requirements;
+    const dc::tune::TuneResult* result = nullptr;
+    ComparedState start;                   // computed: the start's gains at the nominal plant
+    ComparedState tuned;                   // computed: the tuned gains at the nominal plant
+    dc::tune::CandidateScore start_score;  // each over the design, as reported
+    dc::tune::CandidateScore tuned_score;
+    dc::tune::TuneRequirements requirements;
     bool whole_response = false;  // the time axis over all 4095 steps
 };
 // Above, the search's course: each setting's worst-case stable width in the order evaluated
 // and the best so far; below, the time responses of the start and of the tuned gains over
 // their transient, with D_Ext, the band as a strip and the offset tolerance as lines.
 std::string save_tune_picture(const TunePicture& picture, const std::string& path, QSize size);
+
+}  // namespace dc::cli

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace dc::cli {
+
 namespace {
 
 std::string duration_text(double seconds)
@@ -125,3 +127,5 @@ void ProgressBar::update(size_t done, size_t count, const std::string& detail)
     std::fflush(stderr);
     drawn_ = true;
 }
+
+}  // namespace dc::cli

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace dc::cli {
+
 // What one progress line says, each part as text.
 struct ProgressParts {
     size_t done = 0;
@@ -43,3 +45,5 @@ private:
     double time_limit_ = 0;
     std::chrono::steady_clock::time_point start_;
 };
+
+}  // namespace dc::cli

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace dc::cli {
+
 namespace {
 
 // Screen: one readable column; phone: the tables scroll sideways, the pictures shrink;
@@ -140,3 +142,5 @@ std::string report_html(const Report& report)
     html += "</main>\n</body>\n</html>\n";
     return html;
 }
+
+}  // namespace dc::cli

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace dc::cli {
+
 // A cell: its text for people and, for a number, its exact value as the --json outputs write
 // it (the cell's data-value attribute; "" for none).
 struct ReportCell {
@@ -43,3 +45,5 @@ std::string html_escaped(const std::string& text);
 std::string inline_svg(const std::string& svg, const std::string& label);
 
 std::string report_html(const Report& report);
+
+}  // namespace dc::cli

@@ -7,6 +7,11 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+namespace dc::cli {
+
+using dc::study::Metric;
+using dc::study::metric_info;
+
 namespace {
 
 struct Histogram {
@@ -184,3 +189,5 @@ std::string save_robust_picture(const RobustPicture& picture, const std::string&
 {
     return save_plot(*build_robust_picture(picture), path, size);
 }
+
+}  // namespace dc::cli

@@ -10,6 +10,19 @@
 #include "study/cli/metrics_text.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
+using dc::tune::design_point_text;
+using dc::tune::MetricSummary;
+using dc::tune::Plant_Deviation_Fields;
+
+using dc::study::FieldSetting;
+using dc::study::map_csv_row;
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+using dc::study::Metrics;
+using dc::study::metrics_csv_header;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::field_value;
@@ -116,3 +129,5 @@ std::string robust_csv(const RobustReport& report)
     }
     return text;
 }
+
+}  // namespace dc::cli

@@ -10,14 +10,16 @@
 #include "study/tune/robust_design.h"
 #include "study/tune/robust_summary.h"
 
+namespace dc::cli {
+
 struct RobustReport {
     std::string label;        // the settings file
     std::string description;  // the design in words
     std::string response;     // the band and the quiet range's tolerance in words
     const dc::model::ProcessState* base = nullptr;
-    const RobustDesign* design = nullptr;
-    std::vector<Metrics> metrics;          // per design point, [0] the nominal plant
-    std::vector<MetricSummary> summaries;  // per metric, in metric_table order
+    const dc::tune::RobustDesign* design = nullptr;
+    std::vector<dc::study::Metrics> metrics;         // per design point, [0] the nominal plant
+    std::vector<dc::tune::MetricSummary> summaries;  // per metric, in metric_table order
 };
 
 // One row per metric: nominal, worst, the plant that gave the worst and how many plants share
@@ -32,3 +34,5 @@ std::string robust_json(const RobustReport& report);
 // "#" lines (the design, the base state), the header "plant", the three deviations and every
 // metric, one row per plant; the deviations hold the base value where the plant leaves one alone.
 std::string robust_csv(const RobustReport& report);
+
+}  // namespace dc::cli

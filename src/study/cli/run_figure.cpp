@@ -6,6 +6,8 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+namespace dc::cli {
+
 using dc::model::Full_Scale;
 using dc::model::Mode_Q;
 using dc::model::Pid_On;
@@ -136,3 +138,5 @@ std::string save_run_figure(const RunFigure& figure, const std::string& path, QS
 {
     return save_plot(*build_run_figure(figure), path, size);
 }
+
+}  // namespace dc::cli

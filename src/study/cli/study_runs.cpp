@@ -10,6 +10,25 @@
 #include "study/cli/progress.h"
 #include "study/tune/batch_evaluator.h"
 
+namespace dc::cli {
+
+using dc::tune::compute_design;
+using dc::tune::RobustDesign;
+
+using dc::study::Axis;
+using dc::study::BatchEngine;
+using dc::study::Chunk_Points;
+using dc::study::compute_points;
+using dc::study::FieldSetting;
+using dc::study::Grid;
+using dc::study::Max_Grid_Points;
+using dc::study::Metric;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::parse_axis;
+using dc::study::PointResults;
+using dc::study::Shard;
+
 using dc::model::field_value;
 using dc::model::ProcessState;
 
@@ -117,3 +136,5 @@ std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const ProcessSt
         [&progress](size_t done, size_t count) { progress.update(done, count); }, metric_options);
     return run;
 }
+
+}  // namespace dc::cli

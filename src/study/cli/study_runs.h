@@ -17,9 +17,11 @@
 #include "study/metrics.h"
 #include "study/point_study.h"
 
+namespace dc::cli {
+
 // The grid of --x and --y (each checked by parse_axis already; `y` "" for a line), or what
 // is wrong with the two together.
-std::variant<Grid, std::string> map_grid(const std::string& x, const std::string& y);
+std::variant<dc::study::Grid, std::string> map_grid(const std::string& x, const std::string& y);
 
 struct MapRun {
     size_t point_count = 0;  // asked for (all, or the shard's)
@@ -30,25 +32,27 @@ struct MapRun {
 // `on_point(grid index, metrics)` point by point in the shard's order before the next is
 // computed: only a chunk's metrics are held, so memory stays small and a stop finds nothing
 // large to build or free.
-MapRun run_map(const dc::model::ProcessState& base, const Grid& grid, const Shard& shard, unsigned jobs,
-               const std::function<void(size_t, const Metrics&)>& on_point);
+MapRun run_map(const dc::model::ProcessState& base, const dc::study::Grid& grid,
+               const dc::study::Shard& shard, unsigned jobs,
+               const std::function<void(size_t, const dc::study::Metrics&)>& on_point);
 
 // A map picture of `metrics` on `grid` with nothing computed yet, its base point that of
 // `base`, labelled `label`; add_map_point fills in a point, note_map_run what was done.
-MapPicture empty_map_picture(const Grid& grid, const std::vector<Metric>& metrics,
+MapPicture empty_map_picture(const dc::study::Grid& grid, const std::vector<dc::study::Metric>& metrics,
                              const dc::model::ProcessState& base, const std::string& label);
-void add_map_point(MapPicture& picture, size_t point, const Metrics& metrics);
+void add_map_point(MapPicture& picture, size_t point, const dc::study::Metrics& metrics);
 void note_map_run(MapPicture& picture, const MapRun& run);
 
 // A robustness design around `base` computed at every plant (all unless stopped).
 struct RobustRun {
-    DesignOptions options;
-    RobustDesign design;
-    PointResults results;
+    dc::tune::DesignOptions options;
+    dc::tune::RobustDesign design;
+    dc::study::PointResults results;
     bool complete() const { return results.done_count == design.points.size(); }
 };
 // The run, or what is wrong with the design (the message names the option).
-std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(const dc::model::ProcessState& base,
-                                                                 const DesignArguments& arguments,
-                                                                 const MetricOptions& metric_options,
-                                                                 unsigned jobs);
+std::variant<std::unique_ptr<RobustRun>, std::string> run_robust(
+    const dc::model::ProcessState& base, const DesignArguments& arguments,
+    const dc::study::MetricOptions& metric_options, unsigned jobs);
+
+}  // namespace dc::cli

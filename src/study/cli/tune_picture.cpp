@@ -7,6 +7,18 @@
 #include "study/cli/picture_parts.h"
 #include "study/cli/pictures.h"
 
+namespace dc::cli {
+
+using dc::tune::CandidateScore;
+using dc::tune::stage_name;
+using dc::tune::TuneCandidate;
+using dc::tune::TuneRequirements;
+using dc::tune::TuneResult;
+
+using dc::study::compute_metrics;
+using dc::study::Metric;
+using dc::study::MetricOptions;
+
 using dc::model::Array_Size;
 using dc::model::Full_Scale;
 using dc::model::ProcessState;
@@ -274,3 +286,5 @@ std::string save_tune_picture(const TunePicture& picture, const std::string& pat
                             .arg(QString::fromStdString(picture.design)));
     return save_plot(plot, path, size);
 }
+
+}  // namespace dc::cli

@@ -10,6 +10,23 @@
 #include "study/field_values.h"
 #include "study/map_csv.h"
 
+namespace dc::cli {
+
+using dc::tune::CandidateScore;
+using dc::tune::FrontPoint;
+using dc::tune::stage_name;
+using dc::tune::TuneCandidate;
+using dc::tune::TuneRequirements;
+
+using dc::study::field_value_text;
+using dc::study::FieldSetting;
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::metric_table;
+using dc::study::metric_text;
+using dc::study::MetricInfo;
+using dc::study::noise_tolerance_of;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::field_value;
@@ -310,3 +327,5 @@ std::string tune_csv(const TuneReport& r)
     }
     return text;
 }
+
+}  // namespace dc::cli

@@ -12,10 +12,12 @@
 #include "study/tune/tune_objective.h"
 #include "study/tune/tune_search.h"
 
+namespace dc::cli {
+
 struct TunedSide {
     const dc::model::ProcessState* settings = nullptr;  // the state a settings file of it holds
-    CandidateScore design;                              // recomputed over the design
-    Metrics nominal;                                    // recomputed as run computes it
+    dc::tune::CandidateScore design;                    // recomputed over the design
+    dc::study::Metrics nominal;                         // recomputed as run computes it
 };
 
 struct TuneReport {
@@ -25,22 +27,23 @@ struct TuneReport {
     std::vector<dc::model::Field> free;
     std::string search;  // one line on the search: settings, computations, time, workers, seed
     std::vector<std::string> notes;
-    TuneRequirements requirements;
+    dc::tune::TuneRequirements requirements;
     double D_Ext = 0;
     TunedSide start;
     TunedSide tuned;
-    const TuneResult* result = nullptr;
-    std::vector<FrontPoint> front;
+    const dc::tune::TuneResult* result = nullptr;
+    std::vector<dc::tune::FrontPoint> front;
 };
 
 // The requirements in words: "operating point inside and not saturated, |final_offset| <= one
 // code step, settling into +-1% of D_Ext (0.036 mm) within 50 steps, no overshoot limit; rank
 // by stable_width".
-std::string requirements_text(const TuneRequirements& requirements, double D_Ext);
+std::string requirements_text(const dc::tune::TuneRequirements& requirements, double D_Ext);
 
 // What an unacceptable setting misses, "" for an acceptable one: "final_offset beyond the
 // tolerance at 8 of 9 plants; not settled within 50 steps at 8 of 9 plants".
-std::string misses_text(const CandidateScore& score, size_t plants, const TuneRequirements& requirements);
+std::string misses_text(const dc::tune::CandidateScore& score, size_t plants,
+                        const dc::tune::TuneRequirements& requirements);
 
 std::string tune_table(const TuneReport& report);
 
@@ -56,3 +59,5 @@ std::string tune_csv(const TuneReport& report);
 
 // "P_Factor=35 I_Factor=120 D_Factor=4": the three gains of a state.
 std::string gains_text(const dc::model::ProcessState& ps);
+
+}  // namespace dc::cli

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace dc::cli {
+
 std::string wrapped(const std::string& text, size_t width)
 {
     std::string out;
@@ -47,3 +49,5 @@ std::string wrapped(const std::string& text, size_t width)
     }
     return out;
 }
+
+}  // namespace dc::cli

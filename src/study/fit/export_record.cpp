@@ -8,6 +8,8 @@
 #include "model/process_state.h"
 #include "study/fit/record_text.h"
 
+namespace dc::fit {
+
 using dc::model::Full_Scale;
 
 namespace {
@@ -121,3 +123,5 @@ std::variant<ExportRecord, RecordError> parse_export_record(std::string_view tex
     }
     return result;
 }
+
+}  // namespace dc::fit

@@ -11,6 +11,8 @@
 
 #include "study/fit/response_record.h"
 
+namespace dc::fit {
+
 struct ExportRecord {
     ResponseRecord record;
     bool mode_q = false;  // the block was exported in the Q-actuated mode (header "P:")
@@ -23,3 +25,5 @@ struct ExportRecord {
 // header or rows are not the export's, and a block of fewer than Minimum_Record_Steps rows.
 std::variant<ExportRecord, RecordError> parse_export_record(std::string_view text,
                                                             std::optional<size_t> block = std::nullopt);
+
+}  // namespace dc::fit

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+namespace dc::fit {
+
+using dc::study::BatchEngine;
+
 using dc::model::ProcessState;
 
 namespace {
@@ -325,3 +329,5 @@ void analyse_profile(FitProfile& profile, double variance)
         profile.slopes[d] = denominator > 0 ? (sxy - sx * sy / n) / denominator : 0;
     }
 }
+
+}  // namespace dc::fit

@@ -11,13 +11,15 @@
 #include "study/fit/fit_search.h"
 #include "study/fit/response_fit.h"
 
+namespace dc::fit {
+
 // A curvature counts only where it exceeds its standard error this many times.
 inline constexpr double Curvature_Significance = 3;
 
 // The quadratic through the grid of 5 points per deviation of `moved` (indexes into Deviations)
 // at Profile_Step around `centre`; adds its evaluations to `evaluations`.
-Quadratic stencil_quadratic(BatchEngine& engine, SearchShared& shared, const std::vector<size_t>& moved,
-                            const Deviations& centre, size_t& evaluations);
+Quadratic stencil_quadratic(dc::study::BatchEngine& engine, SearchShared& shared,
+                            const std::vector<size_t>& moved, const Deviations& centre, size_t& evaluations);
 
 // The values of a profile: every `step` (a whole number of tenths) from `lower` to `upper`.
 std::vector<double> profile_values(double lower, double upper, double step);
@@ -31,7 +33,8 @@ struct ProfileRequest {
 // over the moved deviations of `fitted` but i, searched across the valley from where `around`
 // (the quadratic over `analysed` at `best`) puts it and from the best point's values. Every
 // point of every profile is one task, all side by side.
-std::vector<FitProfile> compute_profiles(BatchEngine& engine, SearchShared& shared, const SearchSpace& fitted,
+std::vector<FitProfile> compute_profiles(dc::study::BatchEngine& engine, SearchShared& shared,
+                                         const SearchSpace& fitted,
                                          const std::vector<ProfileRequest>& requests, const Deviations& best,
                                          const Quadratic& around, const std::vector<size_t>& analysed,
                                          size_t& evaluations);
@@ -48,3 +51,5 @@ void analyse_profile(FitProfile& profile, double variance);
 
 // The indexes of the profile's points within `reach` points of its lowest one, that one left out.
 std::vector<size_t> profile_window(const FitProfile& profile, size_t reach = Profile_Window);
+
+}  // namespace dc::fit

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+namespace dc::fit {
+
 bool solve_linear(Matrix a, std::vector<double> b, std::vector<double>& x)
 {
     const size_t n = b.size();
@@ -180,3 +182,5 @@ Eigen symmetric_eigen(const Matrix& input)
     }
     return e;
 }
+
+}  // namespace dc::fit

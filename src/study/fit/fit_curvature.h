@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace dc::fit {
+
 using Matrix = std::vector<std::vector<double>>;
 
 // The least-squares quadratic through `values` at `offsets` (each as long as the dimension n):
@@ -26,3 +28,5 @@ struct Eigen {
 };
 // Of a symmetric matrix, by Jacobi rotations.
 Eigen symmetric_eigen(const Matrix& a);
+
+}  // namespace dc::fit

@@ -8,6 +8,11 @@
 #include "model/time_response.h"
 #include "study/field_values.h"
 
+namespace dc::fit {
+
+using dc::study::apply_field_settings;
+using dc::study::apply_field_value;
+
 using dc::model::Array_Size;
 using dc::model::compute_time_response;
 using dc::model::Full_Scale;
@@ -145,3 +150,5 @@ double FitObjective::settled_code(size_t record, const Deviations& deviations, P
     }
     return sum / n;
 }
+
+}  // namespace dc::fit

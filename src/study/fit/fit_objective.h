@@ -11,6 +11,8 @@
 #include "study/fit/response_fit.h"
 #include "study/fit/response_record.h"
 
+namespace dc::fit {
+
 // D_Int_Err, Speed_Max_Err, Power_Q_Max_Err.
 using Deviations = std::array<double, 3>;
 
@@ -45,3 +47,5 @@ private:
     std::vector<Part> parts_;
     bool use_codes_;
 };
+
+}  // namespace dc::fit

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <nlopt.hpp>
 
+namespace dc::fit {
+
+using dc::study::BatchEngine;
+
 using dc::model::ProcessState;
 
 namespace {
@@ -253,3 +257,5 @@ std::vector<double> evaluate_all(BatchEngine& engine, SearchShared& shared,
     });
     return values;
 }
+
+}  // namespace dc::fit

@@ -14,6 +14,8 @@
 #include "study/batch_engine.h"
 #include "study/fit/fit_objective.h"
 
+namespace dc::fit {
+
 // A candidate on the grid: tenths of the deviations a search moves (unused places 0).
 using GridPoint = std::array<int, 3>;
 inline constexpr int Box_Tenths = 250;  // the boxes' -25..25
@@ -89,8 +91,11 @@ bool better(const SearchOutcome& a, const SearchOutcome& b);
 // The global stage (DIRECT-L on each of a fixed set of sub-boxes, one task each), then the local
 // one (Sbplx and the descent from the best few sub-boxes' results, one task each), within
 // `budget` distinct candidates in all.
-SearchOutcome search_grid(BatchEngine& engine, SearchShared& shared, const SearchSpace& space, size_t budget);
+SearchOutcome search_grid(dc::study::BatchEngine& engine, SearchShared& shared, const SearchSpace& space,
+                          size_t budget);
 
 // The objective at every point, on the engine; NaN where the search was halted first.
-std::vector<double> evaluate_all(BatchEngine& engine, SearchShared& shared,
+std::vector<double> evaluate_all(dc::study::BatchEngine& engine, SearchShared& shared,
                                  const std::vector<Deviations>& points);
+
+}  // namespace dc::fit

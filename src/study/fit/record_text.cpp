@@ -1,5 +1,7 @@
 #include "study/fit/record_text.h"
 
+namespace dc::fit {
+
 std::vector<std::string_view> split_lines(std::string_view text)
 {
     std::vector<std::string_view> lines;
@@ -66,3 +68,5 @@ std::string quoted(std::string_view text)
     }
     return "'" + std::string(text) + "'";
 }
+
+}  // namespace dc::fit

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace dc::fit {
+
 // The lines of `text` without their line ends (LF or CR LF); a last line without an end counts.
 std::vector<std::string_view> split_lines(std::string_view text);
 
@@ -25,3 +27,5 @@ std::optional<double> parse_number(std::string_view text);
 
 // A value for a message: the text as it was, shortened when long.
 std::string quoted(std::string_view text);
+
+}  // namespace dc::fit

@@ -8,6 +8,11 @@
 #include "model/parameter_fields.h"
 #include "study/fit/record_text.h"
 
+namespace dc::fit {
+
+using dc::study::FieldSetting;
+using dc::study::parse_field_value;
+
 using dc::model::Array_Size;
 using dc::model::field_value;
 using dc::model::FieldInfo;
@@ -228,3 +233,5 @@ std::variant<ResponseRecord, RecordError> parse_response_record(std::string_view
     }
     return record;
 }
+
+}  // namespace dc::fit

@@ -20,6 +20,8 @@
 #include "model/process_state.h"
 #include "study/fit/response_record.h"
 
+namespace dc::fit {
+
 // The file's text for the time response in `state` (data_Point_Kz_out) with the codes of its
 // steps (codes[1..4095], as compute_time_response gives them), taken under the settings in
 // `state`. `program` goes into the first line.
@@ -34,3 +36,5 @@ std::string response_file_text(std::string_view program, const dc::model::Proces
 // is not the next one, a value that is not a number, a code that is not a whole number within
 // 0..4095, and fewer than Minimum_Record_Steps steps.
 std::variant<ResponseRecord, RecordError> parse_response_record(std::string_view text);
+
+}  // namespace dc::fit

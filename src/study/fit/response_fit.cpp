@@ -9,6 +9,11 @@
 #include "study/fit/fit_objective.h"
 #include "study/fit/fit_search.h"
 
+namespace dc::fit {
+
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 using dc::model::field_info;
 using dc::model::field_value;
@@ -345,3 +350,5 @@ FitResult fit_response(BatchEngine& engine, const ProcessState& base,
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - shared.started).count();
     return result;
 }
+
+}  // namespace dc::fit

@@ -51,6 +51,8 @@
 #include "study/batch_engine.h"
 #include "study/fit/response_record.h"
 
+namespace dc::fit {
+
 inline constexpr std::array<dc::model::Field, 3> Deviation_Fields = {
     dc::model::Field::D_Int_Err, dc::model::Field::Speed_Max_Err, dc::model::Field::Power_Q_Max_Err};
 inline constexpr double Code_Weight = 1.0;
@@ -157,5 +159,7 @@ std::optional<std::string> check_fit(const std::vector<ResponseRecord>& records,
 
 // Fits `records`, each taken under `base` (a loaded settings file) with its own "# set" changes.
 // The inputs must pass check_fit.
-FitResult fit_response(BatchEngine& engine, const dc::model::ProcessState& base,
+FitResult fit_response(dc::study::BatchEngine& engine, const dc::model::ProcessState& base,
                        const std::vector<ResponseRecord>& records, const FitOptions& options = {});
+
+}  // namespace dc::fit

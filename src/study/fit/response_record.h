@@ -9,11 +9,13 @@
 
 #include "study/field_values.h"
 
+namespace dc::fit {
+
 struct ResponseRecord {
-    std::vector<FieldSetting> settings;  // "# set FIELD=VALUE", in the file's order
-    std::vector<double> diameter;        // mm, steps 0 .. n-1
-    std::vector<double> code;            // as many as diameter; NaN where the record has none
-    bool has_codes = false;              // at least one step >= 1 has a code
+    std::vector<dc::study::FieldSetting> settings;  // "# set FIELD=VALUE", in the file's order
+    std::vector<double> diameter;                   // mm, steps 0 .. n-1
+    std::vector<double> code;                       // as many as diameter; NaN where the record has none
+    bool has_codes = false;                         // at least one step >= 1 has a code
 
     size_t steps() const { return diameter.size(); }
 };
@@ -27,3 +29,5 @@ struct RecordError {
 
 // The fewest steps a record may have (steps 0 to 19): fewer do not show how the loop moves.
 inline constexpr size_t Minimum_Record_Steps = 20;
+
+}  // namespace dc::fit

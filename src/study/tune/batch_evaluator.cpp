@@ -1,5 +1,14 @@
 #include "study/tune/batch_evaluator.h"
 
+namespace dc::tune {
+
+using dc::study::BatchEngine;
+using dc::study::compute_points;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+using dc::study::PointResults;
+
 using dc::model::ProcessState;
 
 EvaluateBatch batch_evaluator(BatchEngine& engine, const std::atomic<bool>* stop,
@@ -28,3 +37,5 @@ PointResults compute_design(BatchEngine& engine, const ProcessState& base, const
         [&design](size_t i) -> const std::vector<FieldSetting>& { return design.points[i]; }, stop, progress,
         options);
 }
+
+}  // namespace dc::tune

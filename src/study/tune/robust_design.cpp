@@ -6,6 +6,10 @@
 #include <random>
 #include <string_view>
 
+namespace dc::tune {
+
+using dc::study::FieldSetting;
+
 using dc::model::BoxLimits;
 using dc::model::Field;
 using dc::model::field_info;
@@ -189,3 +193,5 @@ std::string design_point_text(const RobustDesign& design, size_t index)
     }
     return text;
 }
+
+}  // namespace dc::tune

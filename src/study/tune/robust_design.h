@@ -19,6 +19,8 @@
 #include "model/process_state.h"
 #include "study/field_values.h"
 
+namespace dc::tune {
+
 // The fields that take a margin, in the order the design walks them.
 inline constexpr std::array<dc::model::Field, 3> Plant_Deviation_Fields = {
     dc::model::Field::D_Int_Err, dc::model::Field::Speed_Max_Err, dc::model::Field::Power_Q_Max_Err};
@@ -51,7 +53,7 @@ struct RobustDesign {
     // base + margin where bit j of c is set and at base - margin where it is clear; or the
     // samples in the order drawn. Each point sets the fields with a margin, in that order.
     // Without any margin the design is the nominal point alone.
-    std::vector<std::vector<FieldSetting>> points;
+    std::vector<std::vector<dc::study::FieldSetting>> points;
 };
 
 // The design, or one line saying which margin is wrong: a field that is not a plant
@@ -69,3 +71,5 @@ std::variant<RobustDesign, std::string> make_robust_design(const dc::model::Proc
 
 // "nominal" for point 0, else the point's settings as "D_Int_Err=0 Speed_Max_Err=-5".
 std::string design_point_text(const RobustDesign& design, size_t index);
+
+}  // namespace dc::tune

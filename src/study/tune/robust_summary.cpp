@@ -4,6 +4,13 @@
 #include <cmath>
 #include <vector>
 
+namespace dc::tune {
+
+using dc::study::metric_table;
+using dc::study::MetricInfo;
+using dc::study::Metrics;
+using dc::study::WorstCase;
+
 namespace {
 
 // Strict weak order: ascending, with NaN at the worst end.
@@ -94,3 +101,5 @@ std::vector<MetricSummary> summarize_design(std::span<const Metrics> points)
     }
     return summaries;
 }
+
+}  // namespace dc::tune

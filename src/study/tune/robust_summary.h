@@ -15,6 +15,8 @@
 
 #include "study/metrics.h"
 
+namespace dc::tune {
+
 struct MetricSummary {
     double nominal;                     // the value at point 0
     double worst;                       // NaN when the worst is a value that is not a number, or for None
@@ -28,11 +30,13 @@ struct MetricSummary {
 
 // `values` holds one value per design point, point 0 the nominal one; at least one.
 // `direction`: the metric's MetricInfo::worst.
-MetricSummary summarize(std::span<const double> values, WorstCase direction);
+MetricSummary summarize(std::span<const double> values, dc::study::WorstCase direction);
 
 // The nearest-rank percentile `percent` (0..100) of `values`, ordered as above.
-double nearest_rank_percentile(std::span<const double> values, int percent, WorstCase direction);
+double nearest_rank_percentile(std::span<const double> values, int percent, dc::study::WorstCase direction);
 
 // The summary of every metric (in metric_table order) over the design points' metrics, each
 // in its metric's direction.
-std::vector<MetricSummary> summarize_design(std::span<const Metrics> points);
+std::vector<MetricSummary> summarize_design(std::span<const dc::study::Metrics> points);
+
+}  // namespace dc::tune

@@ -5,6 +5,12 @@
 #include <cmath>
 #include <limits>
 
+namespace dc::tune {
+
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::Metrics;
+
 using dc::model::Full_Scale;
 
 namespace {
@@ -236,3 +242,5 @@ bool settles_within(const CandidateScore& score, double settle_steps)
 {
     return score.acceptable_but_settling && score.worst_settling <= settle_steps;
 }
+
+}  // namespace dc::tune

@@ -31,17 +31,19 @@
 
 #include "study/metrics.h"
 
+namespace dc::tune {
+
 inline constexpr double Default_Settle_Steps = 50;
 
 struct TuneRequirements {
-    MetricOptions metrics;  // the band and the quiet range's tolerance the metrics use
+    dc::study::MetricOptions metrics;  // the band and the quiet range's tolerance the metrics use
     // mm; NaN: each plant's own code_step_at_mark.
     double offset_tolerance = std::numeric_limits<double>::quiet_NaN();
     // Steps; infinity: no limit on the settling (the response must still end in the band).
     double settle_steps = Default_Settle_Steps;
     // mm; infinity: no limit.
     double max_overshoot = std::numeric_limits<double>::infinity();
-    Metric rank_by = Metric::stable_width;  // stable_width or quiet_width
+    dc::study::Metric rank_by = dc::study::Metric::stable_width;  // stable_width or quiet_width
 };
 
 // What is wrong with the requirements, in words that follow the option's name; nothing when
@@ -51,7 +53,7 @@ std::optional<std::string> noise_tolerance_problem(double mm);
 std::optional<std::string> offset_tolerance_problem(double mm);
 std::optional<std::string> settle_problem(double steps);
 std::optional<std::string> max_overshoot_problem(double mm);
-std::optional<std::string> rank_by_problem(Metric metric);
+std::optional<std::string> rank_by_problem(dc::study::Metric metric);
 // The first problem, after the option's name and value.
 std::optional<std::string> check_requirements(const TuneRequirements& requirements);
 
@@ -86,8 +88,8 @@ inline bool controller_idle(double P_Factor, double I_Factor) { return P_Factor 
 // requirements.metrics) and its P_Factor and I_Factor. A plant without an oscillation at the
 // operating point (NaN) counts as saturated there. Idle: controller_idle of the gains, or no
 // plant's response moved.
-CandidateScore score_candidate(std::span<const Metrics> design_results, double P_Factor, double I_Factor,
-                               const TuneRequirements& requirements);
+CandidateScore score_candidate(std::span<const dc::study::Metrics> design_results, double P_Factor,
+                               double I_Factor, const TuneRequirements& requirements);
 
 // a ranks strictly before b by the rule above.
 bool ranks_before(const CandidateScore& a, const CandidateScore& b);
@@ -101,3 +103,5 @@ size_t choose_best(std::span<const CandidateScore> scores);
 // The setting would be acceptable with the settling limit `settle_steps` (infinity: none)
 // in place of the one it was scored with: the front's test.
 bool settles_within(const CandidateScore& score, double settle_steps);
+
+}  // namespace dc::tune

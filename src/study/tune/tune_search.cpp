@@ -13,6 +13,14 @@
 #include "model/parameter_edit.h"
 #include "study/batch_engine.h"
 
+namespace dc::tune {
+
+using dc::study::apply_field_settings;
+using dc::study::Chunk_Points;
+using dc::study::FieldSetting;
+using dc::study::Metric;
+using dc::study::Metrics;
+
 using dc::model::apply_flag;
 using dc::model::Field;
 using dc::model::field_info;
@@ -622,3 +630,5 @@ void apply_candidate(ProcessState& ps, const TuneCandidate& candidate)
     apply_flag(ps, Pid_On, true);
     apply_field_settings(ps, candidate.gains);
 }
+
+}  // namespace dc::tune

@@ -49,6 +49,8 @@
 #include "study/tune/robust_design.h"
 #include "study/tune/tune_objective.h"
 
+namespace dc::tune {
+
 inline constexpr uint64_t Default_Tune_Seed = 1;
 // The largest gain the settings file loads (its load clamps a gain to 999 where the boxes of
 // P_Factor and I_Factor go up to 4999): a tuned gain always comes back from its file.
@@ -65,9 +67,9 @@ inline constexpr double Front_Settle_Limits[] = {10, 20, 50, 100, std::numeric_l
 // search throws std::logic_error). May compute them in parallel. Once the search's stop
 // request is set it may give up part way and return no metrics at all: the search then ends,
 // stopped.
-using EvaluateBatch = std::function<std::vector<Metrics>(const dc::model::ProcessState& base,
-                                                         const std::vector<std::vector<FieldSetting>>& points,
-                                                         const MetricOptions& options)>;
+using EvaluateBatch = std::function<std::vector<dc::study::Metrics>(
+    const dc::model::ProcessState& base, const std::vector<std::vector<dc::study::FieldSetting>>& points,
+    const dc::study::MetricOptions& options)>;
 
 enum class TuneStage { Start, Scan, Samples, Refine };
 
@@ -85,7 +87,8 @@ struct TuneOptions {
 };
 
 struct TuneCandidate {
-    std::vector<FieldSetting> gains;  // the free gains in Field order (the start: the base state's values)
+    // The free gains in Field order (the start: the base state's values).
+    std::vector<dc::study::FieldSetting> gains;
     CandidateScore score;
     TuneStage stage = TuneStage::Start;
     size_t batch = 0;  // the evaluator's call that computed it, from 0
@@ -118,7 +121,8 @@ std::vector<FrontPoint> tune_front(const TuneResult& result,
 // whose actuator code at the operating point is 0 or 4095 (or not a number), where the
 // controller saturates at its first step whatever the gains. One line naming the plant;
 // nothing when there is hope.
-std::optional<std::string> no_hope_reason(std::span<const Metrics> start, const RobustDesign& design);
+std::optional<std::string> no_hope_reason(std::span<const dc::study::Metrics> start,
+                                          const RobustDesign& design);
 
 // After each batch, with the result so far.
 using TuneProgress = std::function<void(const TuneResult& so_far, size_t budget)>;
@@ -147,3 +151,5 @@ std::variant<TuneResult, std::string> tune_gains(const dc::model::ProcessState& 
 // The base state with a candidate's setting: Pid_On set as its check box would, then the
 // gains as typed. What a settings file of the tuned gains holds, and what the search computed.
 void apply_candidate(dc::model::ProcessState& ps, const TuneCandidate& candidate);
+
+}  // namespace dc::tune

@@ -12,6 +12,13 @@
 #include "study/fit/response_file.h"
 #include "support/model_sets.h"
 
+using dc::fit::ExportRecord;
+using dc::fit::parse_export_record;
+using dc::fit::parse_response_record;
+using dc::fit::RecordError;
+using dc::fit::response_file_text;
+using dc::fit::ResponseRecord;
+
 using dc::model::Array_Size;
 using dc::model::compute_time_response;
 using dc::model::Field;

@@ -17,6 +17,25 @@
 #include "study/fit/response_fit.h"
 #include "support/model_sets.h"
 
+using dc::fit::check_fit;
+using dc::fit::Determined_Sigma;
+using dc::fit::Eigen;
+using dc::fit::fit_response;
+using dc::fit::FitCombination;
+using dc::fit::FitOptions;
+using dc::fit::FitProfile;
+using dc::fit::FitResult;
+using dc::fit::Matrix;
+using dc::fit::Quadratic;
+using dc::fit::quadratic_fit;
+using dc::fit::RecordFit;
+using dc::fit::ResponseRecord;
+using dc::fit::symmetric_eigen;
+
+using dc::study::apply_field_settings;
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 using dc::model::ProcessState;
 

@@ -24,22 +24,24 @@ inline std::unique_ptr<dc::model::ProcessState> q_actuated_base()
 }
 
 // The design, failing the test with the error text if there is one.
-inline RobustDesign design_of(const dc::model::ProcessState& base, const DesignOptions& request)
+inline dc::tune::RobustDesign design_of(const dc::model::ProcessState& base,
+                                        const dc::tune::DesignOptions& request)
 {
-    auto made = make_robust_design(base, request);
+    auto made = dc::tune::make_robust_design(base, request);
     if (const auto* error = std::get_if<std::string>(&made)) {
         ADD_FAILURE() << *error;
         return {};
     }
-    return std::get<RobustDesign>(made);
+    return std::get<dc::tune::RobustDesign>(made);
 }
 
-inline DesignOptions corners(std::vector<PlantMargin> margins)
+inline dc::tune::DesignOptions corners(std::vector<dc::tune::PlantMargin> margins)
 {
-    return {std::move(margins), DesignKind::Corners, 0, 1};
+    return {std::move(margins), dc::tune::DesignKind::Corners, 0, 1};
 }
 
-inline DesignOptions samples(std::vector<PlantMargin> margins, size_t count, uint64_t seed)
+inline dc::tune::DesignOptions samples(std::vector<dc::tune::PlantMargin> margins, size_t count,
+                                       uint64_t seed)
 {
-    return {std::move(margins), DesignKind::Samples, count, seed};
+    return {std::move(margins), dc::tune::DesignKind::Samples, count, seed};
 }

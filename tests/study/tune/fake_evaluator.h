@@ -17,22 +17,23 @@ struct FakeLandscape {
     std::atomic<double> last_base_I{0};
     bool idle_is_widest = false;  // the settings too weak to move get the full range
 
-    EvaluateBatch evaluator()
+    dc::tune::EvaluateBatch evaluator()
     {
         return [this](const dc::model::ProcessState& base,
-                      const std::vector<std::vector<FieldSetting>>& points, const MetricOptions&) {
+                      const std::vector<std::vector<dc::study::FieldSetting>>& points,
+                      const dc::study::MetricOptions&) {
             if (!(base.Select_Graph & dc::model::Pid_On)) {
                 saw_controller_off = true;
             }
             last_base_P = base.P_Factor;
             last_base_I = base.I_Factor;
-            std::vector<Metrics> out;
-            for (const std::vector<FieldSetting>& settings : points) {
+            std::vector<dc::study::Metrics> out;
+            for (const std::vector<dc::study::FieldSetting>& settings : points) {
                 double P = base.P_Factor;
                 double I = base.I_Factor;
                 double D = base.D_Factor;
                 double dev = base.D_Int_Err;
-                for (const FieldSetting& v : settings) {
+                for (const dc::study::FieldSetting& v : settings) {
                     switch (v.field) {
                     case dc::model::Field::P_Factor:
                         P = v.value;
@@ -59,19 +60,20 @@ struct FakeLandscape {
                     width = 4096;
                 }
                 const bool saturated = P > 900;
-                Metrics m;
-                m[Metric::response_moved] = moved ? 1 : 0;
-                m[Metric::stable_width] = width;
-                m[Metric::mark_in_range] = !saturated && width > 3000 ? 1 : 0;
-                m[Metric::noise_at_mark] = saturated ? std::nan("") : 0.001 + std::fabs(P - 30) * 1e-6;
-                m[Metric::oscillation_at_mark] = m[Metric::noise_at_mark];
-                m[Metric::actuator_code_at_mark] = 1552;
-                m[Metric::code_step_at_mark] = 0.001;
-                m[Metric::final_offset] = I > 0 ? 0.0004 : 0.005;
-                m[Metric::final_diameter] = 3.6 + m[Metric::final_offset];
-                m[Metric::settling_step] = I > 0 ? 10 : std::nan("");
-                m[Metric::overshoot] = 0;
-                m[Metric::iae] = 1 + std::fabs(I - 120) * 0.01;
+                dc::study::Metrics m;
+                m[dc::study::Metric::response_moved] = moved ? 1 : 0;
+                m[dc::study::Metric::stable_width] = width;
+                m[dc::study::Metric::mark_in_range] = !saturated && width > 3000 ? 1 : 0;
+                m[dc::study::Metric::noise_at_mark] =
+                    saturated ? std::nan("") : 0.001 + std::fabs(P - 30) * 1e-6;
+                m[dc::study::Metric::oscillation_at_mark] = m[dc::study::Metric::noise_at_mark];
+                m[dc::study::Metric::actuator_code_at_mark] = 1552;
+                m[dc::study::Metric::code_step_at_mark] = 0.001;
+                m[dc::study::Metric::final_offset] = I > 0 ? 0.0004 : 0.005;
+                m[dc::study::Metric::final_diameter] = 3.6 + m[dc::study::Metric::final_offset];
+                m[dc::study::Metric::settling_step] = I > 0 ? 10 : std::nan("");
+                m[dc::study::Metric::overshoot] = 0;
+                m[dc::study::Metric::iae] = 1 + std::fabs(I - 120) * 0.01;
                 out.push_back(m);
             }
             return out;

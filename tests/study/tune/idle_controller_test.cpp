@@ -8,6 +8,12 @@
 #include "study/metrics.h"
 #include "study/point_study.h"
 
+using dc::study::compute_metrics;
+using dc::study::compute_point;
+using dc::study::FieldSetting;
+using dc::study::Metric;
+using dc::study::Metrics;
+
 using dc::model::Field;
 using dc::model::ProcessState;
 

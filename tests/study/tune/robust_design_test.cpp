@@ -7,6 +7,13 @@
 
 #include "design_support.h"
 
+using dc::tune::design_point_text;
+using dc::tune::make_robust_design;
+using dc::tune::PlantMargin;
+using dc::tune::RobustDesign;
+
+using dc::study::FieldSetting;
+
 using dc::model::Field;
 
 namespace {

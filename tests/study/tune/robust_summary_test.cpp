@@ -6,6 +6,11 @@
 
 #include "study/tune/robust_summary.h"
 
+using dc::tune::MetricSummary;
+using dc::tune::summarize;
+
+using dc::study::WorstCase;
+
 namespace {
 
 const double NaN = std::nan("");

@@ -8,6 +8,17 @@
 #include "study/point_study.h"
 #include "study/tune/robust_summary.h"
 
+using dc::tune::design_point_text;
+using dc::tune::MetricSummary;
+using dc::tune::RobustDesign;
+using dc::tune::summarize;
+
+using dc::study::BatchEngine;
+using dc::study::compute_points;
+using dc::study::Metric;
+using dc::study::metric_info;
+using dc::study::PointResults;
+
 using dc::model::Field;
 
 namespace {

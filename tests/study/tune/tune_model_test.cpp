@@ -12,6 +12,22 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::tune::apply_candidate;
+using dc::tune::batch_evaluator;
+using dc::tune::CandidateScore;
+using dc::tune::choose_best;
+using dc::tune::compute_design;
+using dc::tune::ranks_before;
+using dc::tune::RobustDesign;
+using dc::tune::score_candidate;
+using dc::tune::tune_gains;
+using dc::tune::TuneCandidate;
+using dc::tune::TuneOptions;
+using dc::tune::TuneResult;
+
+using dc::study::BatchEngine;
+using dc::study::PointResults;
+
 using dc::model::Field;
 using dc::model::ProcessState;
 

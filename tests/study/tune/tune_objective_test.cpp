@@ -9,6 +9,17 @@
 
 #include "study/tune/tune_objective.h"
 
+using dc::tune::CandidateScore;
+using dc::tune::check_requirements;
+using dc::tune::choose_best;
+using dc::tune::controller_idle;
+using dc::tune::score_candidate;
+using dc::tune::settles_within;
+using dc::tune::TuneRequirements;
+
+using dc::study::Metric;
+using dc::study::Metrics;
+
 namespace {
 
 const double NaN = std::nan("");

@@ -15,6 +15,27 @@
 #include "study/tune/batch_evaluator.h"
 #include "study/tune/tune_search.h"
 
+using dc::tune::batch_evaluator;
+using dc::tune::CandidateScore;
+using dc::tune::choose_best;
+using dc::tune::controller_idle;
+using dc::tune::Default_Settle_Steps;
+using dc::tune::Default_Tune_Budget;
+using dc::tune::EvaluateBatch;
+using dc::tune::no_hope_reason;
+using dc::tune::ranks_before;
+using dc::tune::RobustDesign;
+using dc::tune::score_candidate;
+using dc::tune::tune_gains;
+using dc::tune::TuneOptions;
+using dc::tune::TuneRequirements;
+using dc::tune::TuneResult;
+
+using dc::study::BatchEngine;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+
 using dc::model::Field;
 using dc::model::Pid_On;
 using dc::model::ProcessState;

@@ -14,6 +14,22 @@
 #include "study/batch_engine.h"
 #include "study/tune/tune_search.h"
 
+using dc::tune::apply_candidate;
+using dc::tune::CandidateScore;
+using dc::tune::choose_best;
+using dc::tune::EvaluateBatch;
+using dc::tune::RobustDesign;
+using dc::tune::tune_gains;
+using dc::tune::TuneCandidate;
+using dc::tune::TuneOptions;
+using dc::tune::TuneResult;
+using dc::tune::TuneStage;
+
+using dc::study::Chunk_Points;
+using dc::study::FieldSetting;
+using dc::study::MetricOptions;
+using dc::study::Metrics;
+
 using dc::model::Field;
 using dc::model::Pid_On;
 using dc::model::ProcessState;
