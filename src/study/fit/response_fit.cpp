@@ -222,6 +222,7 @@ FitResult fit_response(BatchEngine& engine, const ProcessState& base,
     result.covariance.assign(n, std::vector<double>(n, NaN));
     result.correlation.assign(n, std::vector<double>(n, NaN));
     if (shared.halt_now() || round.profiles.empty()) {
+        result.computed = shared.computed.load();
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - shared.started).count();
         return result;
@@ -267,6 +268,7 @@ FitResult fit_response(BatchEngine& engine, const ProcessState& base,
     }
     if (shared.halted) {
         result.stopped = true;
+        result.computed = shared.computed.load();
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - shared.started).count();
         return result;
@@ -342,6 +344,7 @@ FitResult fit_response(BatchEngine& engine, const ProcessState& base,
         combination.determined = combination.sigma <= Determined_Sigma;
         result.combinations.push_back(std::move(combination));
     }
+    result.computed = shared.computed.load();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - shared.started).count();
     return result;
 }
