@@ -249,7 +249,7 @@ int fit_command(const FitCommandOptions& o)
     report.workers = engine.workers();
     report.budget = options.budget;
     report.search = "search: " + std::to_string(result.evaluations) + " candidates (" +
-                    std::to_string(result.evaluations * records.size()) + " time responses) in " +
+                    std::to_string(result.computed * records.size()) + " time responses) in " +
                     seconds_text(result.seconds) + " s on " + std::to_string(engine.workers()) +
                     " workers; budget " + std::to_string(options.budget) + " for the global and local stages";
     if (!hold_given && !options.hold.empty()) {

@@ -8,8 +8,6 @@
 
 #include <QSize>
 
-#include <qcustomplot.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +17,10 @@
 #include "study/grid.h"
 #include "study/metrics.h"
 #include "study/tune/tune_search.h"
+
+// Complete only where a picture is built or read back: most users save pictures and need
+// none of the plotting library's headers.
+class QCustomPlot;
 
 namespace dc::cli {
 

@@ -82,6 +82,17 @@ bool SearchShared::halt_now()
     return halted;
 }
 
+double SearchShared::total(const Deviations& deviations, ProcessState& scratch)
+{
+    if (const std::optional<double> known = memory.find(deviations)) {
+        return *known;
+    }
+    const double value = objective.sums(deviations, scratch).total;
+    computed.fetch_add(1, std::memory_order_relaxed);
+    memory.keep(deviations, value);
+    return value;
+}
+
 TaskSearch::TaskSearch(SearchShared& shared, SearchSpace space, ProcessState& scratch, size_t budget)
     : shared_(shared), space_(std::move(space)), scratch_(scratch), budget_(budget)
 {
@@ -93,7 +104,7 @@ double TaskSearch::value(const GridPoint& g)
     if (found != seen_.end()) {
         return found->second;
     }
-    const double v = shared_.objective.sums(space_.deviations_at(g), scratch_).total;
+    const double v = shared_.total(space_.deviations_at(g), scratch_);
     seen_.emplace(g, v);
     if (v < best_value_ || (v == best_value_ && g < best_)) {
         best_value_ = v;
@@ -252,7 +263,7 @@ std::vector<double> evaluate_all(BatchEngine& engine, SearchShared& shared,
     std::vector<double> values(points.size(), std::numeric_limits<double>::quiet_NaN());
     engine.run(points.size(), [&](size_t i, ProcessState& scratch) {
         if (!shared.halt_now()) {
-            values[i] = shared.objective.sums(points[i], scratch).total;
+            values[i] = shared.total(points[i], scratch);
         }
     });
     return values;

@@ -13,6 +13,7 @@
 
 #include "study/batch_engine.h"
 #include "study/fit/fit_objective.h"
+#include "study/fit/objective_memory.h"
 
 namespace dc::fit {
 
@@ -30,18 +31,22 @@ struct SearchSpace {
     GridPoint grid_of(const Deviations& d) const;
 };
 
-// What every task of a fit shares: the objective and the end of the search (a stop request or
-// the time limit; once seen, every task ends).
+// What every task of a fit shares: the objective with the values computed so far, and the end
+// of the search (a stop request or the time limit; once seen, every task ends).
 struct SearchShared {
     explicit SearchShared(const FitObjective& objective) : objective(objective) {}
 
     const FitObjective& objective;
+    ObjectiveMemory memory;
+    std::atomic<size_t> computed{0};  // values simulated, not taken from the memory
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::chrono::duration<double> time_limit{0};
     const std::atomic<bool>* stop = nullptr;
     std::atomic<bool> halted{false};
 
     bool halt_now();
+    // The objective's total at `deviations`, from the memory when a task has computed it.
+    double total(const Deviations& deviations, dc::model::ProcessState& scratch);
 };
 
 // One task's search: its memory of the grid points it evaluated and its budget of distinct

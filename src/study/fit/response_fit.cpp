@@ -227,6 +227,7 @@ FitResult fit_response(BatchEngine& engine, const ProcessState& base,
     result.covariance.assign(n, std::vector<double>(n, NaN));
     result.correlation.assign(n, std::vector<double>(n, NaN));
     if (shared.halt_now() || round.profiles.empty()) {
+        result.computed = shared.computed.load();
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - shared.started).count();
         return result;
@@ -272,6 +273,7 @@ FitResult fit_response(BatchEngine& engine, const ProcessState& base,
     }
     if (shared.halted) {
         result.stopped = true;
+        result.computed = shared.computed.load();
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - shared.started).count();
         return result;
@@ -347,6 +349,7 @@ FitResult fit_response(BatchEngine& engine, const ProcessState& base,
         combination.determined = combination.sigma <= Determined_Sigma;
         result.combinations.push_back(std::move(combination));
     }
+    result.computed = shared.computed.load();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - shared.started).count();
     return result;
 }

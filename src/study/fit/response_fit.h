@@ -148,6 +148,7 @@ struct FitResult {
     std::vector<RecordFit> records;
 
     size_t evaluations = 0;  // candidates evaluated
+    size_t computed = 0;     // of them, those simulated (the others another task had simulated)
     bool stopped = false;    // a stop request or the time limit cut the search short
     double seconds = 0;
 };

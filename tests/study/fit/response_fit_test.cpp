@@ -115,6 +115,10 @@ TEST(ResponseFit, WithoutNoiseTheFittedResponseIsWithinOneCodeStep)
         EXPECT_LE(difference(r.diameter, record.diameter).largest, r.code_step + 0.00005);
         EXPECT_LE(fit.residual_rms, r.code_step);
         EXPECT_FALSE(fit.stopped);
+        // The profiles search much of the same valley: a good part of their candidates is
+        // known from another task.
+        EXPECT_GT(fit.computed, 0u);
+        EXPECT_LT(fit.computed, fit.evaluations * 3 / 4);
         EXPECT_EQ(fit.fitted, (std::vector<Field>{Field::D_Int_Err, Field::Power_Q_Max_Err}));
         EXPECT_EQ(fit.deviations[1], -3);  // held
         // What a record of diameters cannot tell: the ratio of output to speed apart (the speed's
