@@ -4,13 +4,6 @@
 
 namespace dc::model {
 
-double round_half_up(double x)
-{
-    double n = 0;
-    const double f = std::modf(x, &n);
-    return f >= 0.5 ? n + 1 : n;
-}
-
 uint32_t code_from_double(double x)
 {
     if (x > Full_Scale || std::isnan(x)) {

@@ -3,6 +3,7 @@
 // from them, the result arrays and the request flags through which the handlers, the
 // timer tick and the computation talk to each other.
 
+#include <cmath>
 #include <cstdint>
 
 namespace dc::model {
@@ -122,7 +123,14 @@ struct ProcessState {
 
 // Round half up as the model does it everywhere: split x into its integer part n
 // (toward zero) and fraction f; n + 1 when f >= 0.5, else n. NaN and infinities stay.
-double round_half_up(double x);
+// The split is modf's: x - trunc(x) is exact, and where modf gives an infinity a zero
+// fraction, here it is NaN; both fail the test. Inline, since every simulated step rounds.
+inline double round_half_up(double x)
+{
+    const double n = std::trunc(x);
+    const double f = x - n;
+    return f >= 0.5 ? n + 1 : n;
+}
 
 // A code held in a double as the 12-bit unsigned code it stands for: values above
 // 4095 and NaN become 4095. Never converts a double that is out of range.

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "model/process_state.h"
 
@@ -37,6 +41,51 @@ TEST(RoundHalfUp, SplitsLikeModf)
         EXPECT_EQ(round_half_up(c.x), c.rounded) << c.x;
     }
     EXPECT_TRUE(std::isnan(round_half_up(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// The split written out with modf, as the model first had it: the same bits for every double,
+// signed zeros included, near and beyond 2^52 where every double is whole, and for random ones.
+TEST(RoundHalfUp, GivesModfsBitsEverywhere)
+{
+    const auto by_modf = [](double x) {
+        double n = 0;
+        const double f = std::modf(x, &n);
+        return f >= 0.5 ? n + 1 : n;
+    };
+    const auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    const double two_52 = 4503599627370496.0;
+    std::vector<double> xs = {0.0,
+                              -0.0,
+                              -0.3,
+                              0.3,
+                              -0.5,
+                              1.5,
+                              -1.5,
+                              std::nextafter(0.5, 0.0),
+                              two_52 - 0.5,
+                              two_52 - 1.5,
+                              two_52,
+                              two_52 + 1,
+                              -(two_52 - 0.5),
+                              9.1e15,
+                              std::numeric_limits<double>::denorm_min(),
+                              -std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::lowest()};
+    std::mt19937_64 random(20261220);
+    for (int i = 0; i < 200000; ++i) {
+        xs.push_back(std::bit_cast<double>(random()));  // every exponent, NaNs too
+        xs.push_back(std::uniform_real_distribution<double>(-5000.0, 5000.0)(random));
+    }
+    for (const double x : xs) {
+        const double ours = round_half_up(x);
+        const double theirs = by_modf(x);
+        if (std::isnan(theirs)) {
+            EXPECT_TRUE(std::isnan(ours)) << x;
+        } else {
+            ASSERT_EQ(bits(ours), bits(theirs)) << std::hexfloat << x;
+        }
+    }
 }
 
 TEST(CodeFromDouble, TopAndNotANumberBecome4095)
