@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/pid_controller.h"
+#include "support/special_values.h"
 
 using dc::model::Mode_Q;
 using dc::model::pid_Controller;
@@ -14,8 +15,6 @@ using dc::model::Pid_On;
 using dc::model::ProcessState;
 
 namespace {
-
-constexpr double inf_value = std::numeric_limits<double>::infinity();
 
 // A controller with round gains and a scheduling factor of exactly 1 (D_End = sqrt(Koeff_0)
 // with Koeff_1 = 0), so that results can be followed by hand.

@@ -9,6 +9,7 @@
 #include "model/search_node_mesh.h"
 #include "model/search_node_mesh_reference.h"
 #include "support/model_sets.h"
+#include "support/special_values.h"
 
 using dc::model::Array_Size;
 using dc::model::Calc_Done;
@@ -17,9 +18,6 @@ using dc::model::Search_Node_Mesh;
 using dc::model::Search_Node_Mesh_Reference;
 
 namespace {
-
-constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf_value = std::numeric_limits<double>::infinity();
 
 using Computation = bool (*)(ProcessState&);
 

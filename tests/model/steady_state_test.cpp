@@ -7,15 +7,13 @@
 
 #include "model/steady_state.h"
 #include "support/model_sets.h"
+#include "support/special_values.h"
 
 using dc::model::Array_Size;
 using dc::model::power_q_max;
 using dc::model::steady_state_characteristics;
 
 namespace {
-
-constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf_value = std::numeric_limits<double>::infinity();
 
 // Codes and errors worked out by hand from the formulas, outside this code base, for the
 // benchmark plant and, where D_Int is 1, the same plant with a thicker wall. The error depends on

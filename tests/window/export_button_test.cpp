@@ -15,14 +15,14 @@ using dc::window::process_state;
 
 namespace {
 
-const QByteArray Stored = "15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
+const QByteArray Stored_For_Export = "15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
 
 class ExportButton : public WindowTest {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        writeSettings(Stored);
+        writeSettings(Stored_For_Export);
         f = &makeForm();
         f->MyForm_Load();
         f->timer1->stop();

@@ -51,12 +51,13 @@ std::vector<Bits> loaded_state(const ProcessState& s)
     return bits;
 }
 
-const std::vector<std::string> Stored{"1",   "3.6", "2",   "80",  "2",    "1.5",   "-2.5",  "3",   "20",
-                                      "100", "10",  "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
+const std::vector<std::string> Stored_For_Headless_Load{"1",    "3.6",  "2",     "80",    "2",   "1.5",
+                                                        "-2.5", "3",    "20",    "100",   "10",  "0.5",
+                                                        "100",  "1.25", "-4095", "0.125", "3.59"};
 
 QByteArray stored_with(std::initializer_list<std::pair<int, const char*>> replaced)
 {
-    std::vector<std::string> values = Stored;
+    std::vector<std::string> values = Stored_For_Headless_Load;
     for (const auto& [line, text] : replaced) {
         values.at(static_cast<size_t>(line - 1)) = text;
     }
@@ -76,7 +77,7 @@ TEST_F(HeadlessLoad, GivesTheStateOfTheWindowAfterItsLoadStep)
     const HeadlessCase cases[] = {
         {"no file", std::nullopt},
         {"empty file", QByteArray()},
-        {"stored values", settings_text(Stored)},
+        {"stored values", settings_text(Stored_For_Headless_Load)},
         {"gap correction: D_Ext 3.6 and D_Int 5", stored_with({{3, "5"}})},
         {"gap correction beyond the box: D_Ext 3.6 and D_Int 150", stored_with({{3, "150"}})},
         // The corrected 4.577 shows as 4.58; taking that back as a new value would give 4.58.

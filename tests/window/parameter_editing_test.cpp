@@ -32,14 +32,15 @@ using dc::model::Show_Set;
 namespace {
 
 // D_Ext 3.6, D_Int 2, output 100 kg/h, density 1.25: state and boxes agree.
-const QByteArray Stored = "0\n3.6\n2\n80\n2\n1.5\n-2.5\n3\n20\n100\n10\n0.5\n100\n1.25\n-4095\n0.125\n3.59\n";
+const QByteArray Stored_For_Editing =
+    "0\n3.6\n2\n80\n2\n1.5\n-2.5\n3\n20\n100\n10\n0.5\n100\n1.25\n-4095\n0.125\n3.59\n";
 
 class ParameterEditing : public WindowTest {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        writeSettings(Stored);
+        writeSettings(Stored_For_Editing);
         f = &makeForm();
         clearRequests();
     }

@@ -14,16 +14,17 @@ using dc::window::process_state;
 
 namespace {
 
-const QByteArray Stored = "1\n3.6\n2\n80\n2\n1.5\n-2.5\n3\n20\n100\n10\n0.5\n100\n1.25\n-4095\n0.125\n3.59\n";
+const QByteArray Stored_For_Exit =
+    "1\n3.6\n2\n80\n2\n1.5\n-2.5\n3\n20\n100\n10\n0.5\n100\n1.25\n-4095\n0.125\n3.59\n";
 // Anything after the 17th value is ignored by the reader, but a rewrite drops it.
-const QByteArray StoredWithTail = Stored + "tail that a rewrite would drop\n";
+const QByteArray Stored_For_Exit_With_Tail = Stored_For_Exit + "tail that a rewrite would drop\n";
 
 class ExitStep : public WindowTest {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        writeSettings(StoredWithTail);
+        writeSettings(Stored_For_Exit_With_Tail);
     }
 };
 
@@ -31,7 +32,7 @@ TEST_F(ExitStep, NothingChangedLeavesTheFileUntouched)
 {
     makeForm();
     closeForm();
-    EXPECT_EQ(settingsFile(), StoredWithTail);
+    EXPECT_EQ(settingsFile(), Stored_For_Exit_With_Tail);
 }
 
 TEST_F(ExitStep, ChangedValueRewritesTheWholeFile)
@@ -44,7 +45,7 @@ TEST_F(ExitStep, ChangedValueRewritesTheWholeFile)
 
 TEST_F(ExitStep, UnknownBitsSurviveLoadAndSave)
 {
-    writeSettings("513" + Stored.mid(1));
+    writeSettings("513" + Stored_For_Exit.mid(1));
     makeForm().numericUpDown8->setText("25");
     closeForm();
     EXPECT_TRUE(settingsFile().startsWith("513\n3.6\n"));
@@ -55,7 +56,7 @@ TEST_F(ExitStep, ValueThatIsNotANumberCountsAsChangedAndReadsAsZeroNextTime)
     makeForm();
     process_state().D_Ext_Last = std::numeric_limits<double>::quiet_NaN();
     closeForm();
-    EXPECT_NE(settingsFile(), StoredWithTail);
+    EXPECT_NE(settingsFile(), Stored_For_Exit_With_Tail);
 
     reset_process_state();
     makeForm();
@@ -88,7 +89,7 @@ TEST_F(ExitStep, ReadOnlyFileIsLeftAsItWas)
     makeForm().numericUpDown8->setText("25");
     ASSERT_TRUE(QFile::setPermissions(settingsPath(), QFileDevice::ReadOwner | QFileDevice::ReadUser));
     closeForm();
-    EXPECT_EQ(settingsFile(), StoredWithTail);
+    EXPECT_EQ(settingsFile(), Stored_For_Exit_With_Tail);
     QFile::setPermissions(settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // The next start loads the old values again.
@@ -104,7 +105,7 @@ TEST_F(ExitStep, FailedWriteLeavesTheOldContentIntact)
         const FileSizeLimit full_disk(16);  // the new 70-odd bytes do not fit
         closeForm();
     }
-    EXPECT_EQ(settingsFile(), StoredWithTail);
+    EXPECT_EQ(settingsFile(), Stored_For_Exit_With_Tail);
     const QStringList files = QDir(QDir::currentPath()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(files, QStringList{"sys.ini"});
 }

@@ -78,8 +78,9 @@ std::vector<QString> box_texts(const MyForm& f)
 using Values = std::vector<double>;
 using Texts = std::vector<QString>;
 
-const std::vector<std::string> Stored{"1",   "3.6", "2",   "80",  "2",    "1.5",   "-2.5",  "3",   "20",
-                                      "100", "10",  "0.5", "100", "1.25", "-4095", "0.125", "3.59"};
+const std::vector<std::string> Stored_For_Load{"1",    "3.6",  "2",     "80",    "2",   "1.5",
+                                               "-2.5", "3",    "20",    "100",   "10",  "0.5",
+                                               "100",  "1.25", "-4095", "0.125", "3.59"};
 const Values StoredValues{1, 3.6, 2, 80, 2, 1.5, -2.5, 3, 20, 100, 10, 0.5, 100, 1.25, -4095, 0.125, 3.59};
 const Texts StoredBoxes{"3.60", "2.00", "80.0", "1.5", "-2.5", "3.0", "20", "100", "10", "100.00", "1.25"};
 const Texts BoxesAtCreation{"1.00", "0.50", "80.0", "0.0", "0.0", "0.0", "0", "0", "0", "999.00", "100.00"};
@@ -87,7 +88,7 @@ const Values ClampedZeros{0, 0.1, 0, 0.1, 1, 0, 0, 0, 0, 0, 0, 0, 0.01, 0.01, 0,
 
 QByteArray stored_with(std::initializer_list<std::pair<int, const char*>> replaced)
 {
-    std::vector<std::string> values = Stored;
+    std::vector<std::string> values = Stored_For_Load;
     for (const auto& [line, text] : replaced) {
         values.at(static_cast<size_t>(line - 1)) = text;
     }
@@ -129,7 +130,7 @@ std::vector<LoadCase> load_cases()
          std::nullopt,
          {"0.10", "0.00", "0.1", "0.0", "0.0", "0.0", "0", "0", "0", "0.01", "0.01"},
          "0.00100"},
-        {"stored values", settings_text(Stored), StoredValues, std::nullopt, StoredBoxes, "0.08000"},
+        {"stored values", settings_text(Stored_For_Load), StoredValues, std::nullopt, StoredBoxes, "0.08000"},
         {"damaged 13th value",
          stored_with({{13, "x100"}}),
          {1, 3.6, 2, 80, 2, 1.5, -2.5, 3, 20, 100, 10, 0.5, 0.01, 0.01, 0, 0, 0},

@@ -25,7 +25,7 @@ using dc::model::ProcessState;
 namespace {
 
 // All curves shown, controller off: a quick computation.
-const QByteArray Stored = "15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
+const QByteArray Stored_For_Ticks = "15\n3.6\n2\n80\n1\n0\n0\n0\n20\n100\n10\n0.5\n100\n1.25\n0\n0\n3.6\n";
 
 QColor text_colour(const QWidget* w) { return w->palette().color(w->foregroundRole()); }
 
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        writeSettings(Stored);
+        writeSettings(Stored_For_Ticks);
         f = &makeForm();
         f->MyForm_Load();
         f->timer1->stop();  // the test drives the ticks

@@ -167,6 +167,13 @@ std::string write_csv_output(const std::string& path, std::span<const std::strin
     return problem.empty() ? problem : "--csv: " + problem;
 }
 
+std::string seconds_text(double seconds, int decimals)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, decimals);
+    return std::string(text, written.ptr);
+}
+
 std::string settings_line(const ProcessState& ps)
 {
     std::string text = settings_file_text(ps).toStdString();

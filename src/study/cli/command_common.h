@@ -59,6 +59,9 @@ std::string write_csv_output(const std::string& path, const std::string& csv);
 // The same with the CSV given in parts, written one after another.
 std::string write_csv_output(const std::string& path, std::span<const std::string_view> parts);
 
+// A duration in seconds with `decimals` places, for the search lines.
+std::string seconds_text(double seconds, int decimals);
+
 // The 17 values of the state as the settings file holds them, on one line.
 std::string settings_line(const dc::model::ProcessState& ps);
 

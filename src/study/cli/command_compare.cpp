@@ -21,7 +21,7 @@ using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh_Fast;
 
 namespace {
-const std::string Name = "compare";
+const std::string Compare_Command = "compare";
 }
 
 int compare_command(const CompareOptions& o)
@@ -30,7 +30,7 @@ int compare_command(const CompareOptions& o)
 
     std::vector<std::unique_ptr<ProcessState>> states;
     for (const std::string& file : o.files) {
-        states.push_back(prepare_base(Name, file, o.sets));
+        states.push_back(prepare_base(Compare_Command, file, o.sets));
     }
     BatchEngine engine(std::min<unsigned>(static_cast<unsigned>(states.size()), available_workers()));
     engine.run(states.size(), [&](size_t i, ProcessState&) { Search_Node_Mesh_Fast(*states[i], 1); });
@@ -43,14 +43,14 @@ int compare_command(const CompareOptions& o)
     }
     const std::string text = o.json ? metrics_json(columns) : metrics_table(columns);
     if (std::string problem = write_standard_output(text); !problem.empty()) {
-        return usage_error(Name, problem);
+        return usage_error(Compare_Command, problem);
     }
 
     if (!o.plot.empty()) {
         ensure_picture_application();
         if (std::string problem = save_compare_picture(compared, o.whole_response, o.plot, size);
             !problem.empty()) {
-            return usage_error(Name, "--plot: " + problem);
+            return usage_error(Compare_Command, "--plot: " + problem);
         }
     }
     return 0;

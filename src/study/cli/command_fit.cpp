@@ -59,7 +59,7 @@ using dc::model::Search_Node_Mesh;
 
 namespace {
 
-const std::string Name = "fit";
+const std::string Fit_Command = "fit";
 
 // A record is at most 4096 rows; a log with many columns is still far below this.
 constexpr std::streamsize Largest_Record_Bytes = 64 << 20;
@@ -156,13 +156,6 @@ std::vector<Field> deviation_fields(const std::vector<std::string>& names)
     return fields;
 }
 
-std::string seconds_text(double seconds)
-{
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
-    return std::string(text, written.ptr);
-}
-
 std::string three_digits(double value)
 {
     char text[32];
@@ -205,10 +198,10 @@ int fit_command(const FitCommandOptions& o)
     options.time_limit = std::chrono::duration<double>(o.time_limit);
     const QSize size = *parse_size(o.size);
 
-    std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
+    std::unique_ptr<ProcessState> base = prepare_base(Fit_Command, o.ini, o.sets);
     auto read = read_records(o, (base->Select_Graph & Mode_Q) != 0);
     if (const auto* problem = std::get_if<std::string>(&read)) {
-        return usage_error(Name, *problem);
+        return usage_error(Fit_Command, *problem);
     }
     std::vector<LoadedRecord>& loaded = std::get<std::vector<LoadedRecord>>(read);
     std::vector<ResponseRecord> records;
@@ -219,7 +212,7 @@ int fit_command(const FitCommandOptions& o)
     }
     if (auto problem = check_fit(records, options)) {
         const bool about_hold = problem->find("held") != std::string::npos;
-        return usage_error(Name, (about_hold ? "--hold: " : "") + *problem);
+        return usage_error(Fit_Command, (about_hold ? "--hold: " : "") + *problem);
     }
 
     const std::atomic<bool>& interrupted = install_interrupt_flag();
@@ -250,7 +243,7 @@ int fit_command(const FitCommandOptions& o)
     report.budget = options.budget;
     report.search = "search: " + std::to_string(result.evaluations) + " candidates (" +
                     std::to_string(result.computed * records.size()) + " time responses) in " +
-                    seconds_text(result.seconds) + " s on " + std::to_string(engine.workers()) +
+                    seconds_text(result.seconds, 2) + " s on " + std::to_string(engine.workers()) +
                     " workers; budget " + std::to_string(options.budget) + " for the global and local stages";
     if (!hold_given && !options.hold.empty()) {
         report.notes.push_back(
@@ -287,13 +280,13 @@ int fit_command(const FitCommandOptions& o)
                                            : "# incomplete: " + incomplete + "\n");
     }
     if (std::string problem = write_standard_output(text); !problem.empty()) {
-        return usage_error(Name, problem);
+        return usage_error(Fit_Command, problem);
     }
 
     if (!o.ini_out.empty()) {
         if (std::string problem = write_output_file(o.ini_out, settings_file_text(*fitted));
             !problem.empty()) {
-            return usage_error(Name, "--ini-out: " + problem);
+            return usage_error(Fit_Command, "--ini-out: " + problem);
         }
         if (std::string difference = reload_difference(o.ini_out, *fitted); !difference.empty()) {
             std::fprintf(stderr,
@@ -319,7 +312,7 @@ int fit_command(const FitCommandOptions& o)
         }
         ensure_picture_application();
         if (std::string problem = save_fit_picture(picture, o.plot, size); !problem.empty()) {
-            return usage_error(Name, "--plot: " + problem);
+            return usage_error(Fit_Command, "--plot: " + problem);
         }
     }
     return result.stopped && signalled ? interrupted_exit_status() : 0;

@@ -31,24 +31,25 @@ using dc::study::Shard;
 using dc::model::ProcessState;
 
 namespace {
-const std::string Name = "map";
+const std::string Map_Command = "map";
 }
 
 int map_command(const MapOptions& o)
 {
     auto made = map_grid(o.x, o.y);
     if (const auto* problem = std::get_if<std::string>(&made)) {
-        return usage_error(Name, *problem);
+        return usage_error(Map_Command, *problem);
     }
     const Grid& grid = std::get<Grid>(made);
     if (!o.plot.empty() && !o.shard.empty()) {
-        return usage_error(Name, "--plot: a shard holds only part of the map; draw it with merge --plot");
+        return usage_error(Map_Command,
+                           "--plot: a shard holds only part of the map; draw it with merge --plot");
     }
     const std::vector<Metric> metrics = std::get<std::vector<Metric>>(parse_metric_list(o.metric));
     const Shard shard = o.shard.empty() ? Shard{} : std::get<Shard>(parse_shard(o.shard));
     const QSize size = *parse_size(o.size);
 
-    std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
+    std::unique_ptr<ProcessState> base = prepare_base(Map_Command, o.ini, o.sets);
     std::string rows;
     MapPicture picture = o.plot.empty() ? MapPicture{} : empty_map_picture(grid, metrics, *base, o.ini);
     const MapRun run = run_map(*base, grid, shard, o.jobs, [&](size_t point, const Metrics& m) {
@@ -77,14 +78,14 @@ int map_command(const MapOptions& o)
     // The rows are not joined to the header, so that a large map's text is held once.
     const std::vector<std::string_view> parts = {csv, rows};
     if (std::string problem = write_csv_output(o.csv, parts); !problem.empty()) {
-        return usage_error(Name, problem);
+        return usage_error(Map_Command, problem);
     }
 
     if (!o.plot.empty()) {
         note_map_run(picture, run);
         ensure_picture_application();
         if (std::string problem = save_map_picture(picture, o.plot, size); !problem.empty()) {
-            return usage_error(Name, "--plot: " + problem);
+            return usage_error(Map_Command, "--plot: " + problem);
         }
     }
     if (!complete) {

@@ -23,7 +23,7 @@ using dc::study::read_map_csv;
 using dc::model::Field;
 
 namespace {
-const std::string Name = "merge";
+const std::string Merge_Command = "merge";
 
 // The base state's value of `field` from the one-line settings values of a map CSV.
 double base_value(const std::string& base_line, Field field)
@@ -46,17 +46,17 @@ int merge_command(const MergeOptions& o)
     for (const std::string& name : o.files) {
         QFile file(QString::fromStdString(name));
         if (!file.open(QIODevice::ReadOnly)) {
-            return usage_error(Name, name + ": cannot be read");
+            return usage_error(Merge_Command, name + ": cannot be read");
         }
         files.emplace_back(name, file.readAll().toStdString());
     }
     auto merged = merge_map_csvs(files);
     if (merged.index() == 1) {
-        return usage_error(Name, std::get<1>(merged));
+        return usage_error(Merge_Command, std::get<1>(merged));
     }
     const std::string& csv = std::get<0>(merged);
     if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
-        return usage_error(Name, problem);
+        return usage_error(Merge_Command, problem);
     }
 
     if (!o.plot.empty()) {
@@ -76,7 +76,7 @@ int merge_command(const MergeOptions& o)
         picture.base_label = "the map's settings";
         ensure_picture_application();
         if (std::string problem = save_map_picture(picture, o.plot, size); !problem.empty()) {
-            return usage_error(Name, "--plot: " + problem);
+            return usage_error(Merge_Command, "--plot: " + problem);
         }
     }
     return 0;

@@ -51,7 +51,7 @@ using dc::model::Search_Node_Mesh;
 using dc::model::Search_Node_Mesh_Fast;
 
 namespace {
-const std::string Name = "report";
+const std::string Report_Command = "report";
 
 // The pictures' sizes in the page (scaled to the column's width).
 const QSize Figure_Size(1100, 950);
@@ -148,25 +148,25 @@ int interrupted()
 int report_command(const ReportOptions& o)
 {
     if (o.map && o.x.empty()) {
-        return usage_error(Name, "--map: the map's axes are missing; give --x (and --y)");
+        return usage_error(Report_Command, "--map: the map's axes are missing; give --x (and --y)");
     }
     if (!o.map && !o.x.empty()) {
-        return usage_error(Name, "--x: only with --map");
+        return usage_error(Report_Command, "--x: only with --map");
     }
     if (!o.robust && !o.design.margins.empty()) {
-        return usage_error(Name, "--margin: only with --robust");
+        return usage_error(Report_Command, "--margin: only with --robust");
     }
     const std::vector<Metric> metrics = std::get<std::vector<Metric>>(parse_metric_list(o.metric));
     std::variant<Grid, std::string> grid = Grid{};
     if (o.map) {
         grid = map_grid(o.x, o.y);
         if (const auto* problem = std::get_if<std::string>(&grid)) {
-            return usage_error(Name, *problem);
+            return usage_error(Report_Command, *problem);
         }
     }
     ensure_picture_application();
 
-    std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
+    std::unique_ptr<ProcessState> base = prepare_base(Report_Command, o.ini, o.sets);
     auto computed = std::make_unique<ProcessState>(*base);
     Search_Node_Mesh(*computed);
     const Metrics run_metrics = compute_metrics(*computed);
@@ -200,7 +200,7 @@ int report_command(const ReportOptions& o)
     if (o.robust) {
         auto made = run_robust(*base, o.design, MetricOptions{}, o.jobs);  // the band of run and compare
         if (const auto* problem = std::get_if<std::string>(&made)) {
-            return usage_error(Name, *problem);
+            return usage_error(Report_Command, *problem);
         }
         RobustRun& run = *std::get<std::unique_ptr<RobustRun>>(made);
         if (!run.complete()) {
@@ -268,7 +268,7 @@ int report_command(const ReportOptions& o)
         std::vector<std::string> labels{o.ini};
         states.push_back(std::make_unique<ProcessState>(*base));
         for (const std::string& file : o.compare) {
-            states.push_back(prepare_base(Name, file, o.sets));
+            states.push_back(prepare_base(Report_Command, file, o.sets));
             labels.push_back(file);
         }
         BatchEngine engine(std::min<unsigned>(static_cast<unsigned>(states.size()), available_workers()));
@@ -296,7 +296,7 @@ int report_command(const ReportOptions& o)
 
     if (std::string problem = write_output_file(o.out, QByteArray::fromStdString(report_html(report)));
         !problem.empty()) {
-        return usage_error(Name, "--out: " + problem);
+        return usage_error(Report_Command, "--out: " + problem);
     }
     return 0;
 }

@@ -25,7 +25,7 @@ using dc::study::PointResults;
 using dc::model::ProcessState;
 
 namespace {
-const std::string Name = "robust";
+const std::string Robust_Command = "robust";
 }
 
 int robust_command(const RobustOptions& o)
@@ -33,10 +33,10 @@ int robust_command(const RobustOptions& o)
     const MetricOptions metric_options = response_request(o.response);
     const QSize size = *parse_size(o.size);
 
-    std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
+    std::unique_ptr<ProcessState> base = prepare_base(Robust_Command, o.ini, o.sets);
     auto made = run_robust(*base, o.design, metric_options, o.jobs);
     if (const auto* problem = std::get_if<std::string>(&made)) {
-        return usage_error(Name, *problem);
+        return usage_error(Robust_Command, *problem);
     }
     RobustRun& run = *std::get<std::unique_ptr<RobustRun>>(made);
     const DesignOptions& options = run.options;
@@ -72,7 +72,7 @@ int robust_command(const RobustOptions& o)
                                            : "# incomplete: " + incomplete + "\n");
     }
     if (std::string problem = write_standard_output(text); !problem.empty()) {
-        return usage_error(Name, problem);
+        return usage_error(Robust_Command, problem);
     }
 
     if (!o.csv.empty()) {
@@ -81,7 +81,7 @@ int robust_command(const RobustOptions& o)
             mark_csv_incomplete(csv, "# incomplete: " + incomplete + "\n");
         }
         if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
-            return usage_error(Name, problem);
+            return usage_error(Robust_Command, problem);
         }
     }
     if (!o.plot.empty()) {
@@ -94,7 +94,7 @@ int robust_command(const RobustOptions& o)
         }
         ensure_picture_application();
         if (std::string problem = save_robust_picture(picture, o.plot, size); !problem.empty()) {
-            return usage_error(Name, "--plot: " + problem);
+            return usage_error(Robust_Command, "--plot: " + problem);
         }
     }
     if (!complete) {

@@ -38,7 +38,7 @@ using dc::model::ProcessState;
 using dc::model::Search_Node_Mesh;
 
 namespace {
-const std::string Name = "run";
+const std::string Run_Command = "run";
 
 // The response file of `base`'s time response: its codes from the time response alone (the same
 // bits as the whole computation's), the settings line those under which it was taken.
@@ -56,31 +56,31 @@ std::string response_text(const ProcessState& base)
 
 int run_command(const RunOptions& o)
 {
-    std::unique_ptr<ProcessState> ps = prepare_base(Name, o.ini, o.sets);
+    std::unique_ptr<ProcessState> ps = prepare_base(Run_Command, o.ini, o.sets);
     const std::string response = o.response.empty() ? std::string() : response_text(*ps);
     Search_Node_Mesh(*ps);
     const std::vector<LabelledMetrics> result{{o.ini, compute_metrics(*ps)}};
     const std::string text = o.json ? metrics_json(result) : metrics_table(result);
     if (std::string problem = write_standard_output(text); !problem.empty()) {
-        return usage_error(Name, problem);
+        return usage_error(Run_Command, problem);
     }
 
     if (!o.export_file.empty()) {
         const std::tm local = current_local_time();
         if (std::string problem = append_output_file(o.export_file, export_block(*ps, local));
             !problem.empty()) {
-            return usage_error(Name, "--export: " + problem);
+            return usage_error(Run_Command, "--export: " + problem);
         }
     }
     if (!o.ini_out.empty()) {
         if (std::string problem = write_output_file(o.ini_out, settings_file_text(*ps)); !problem.empty()) {
-            return usage_error(Name, "--ini-out: " + problem);
+            return usage_error(Run_Command, "--ini-out: " + problem);
         }
     }
     if (!o.response.empty()) {
         if (std::string problem = write_output_file(o.response, QByteArray::fromStdString(response));
             !problem.empty()) {
-            return usage_error(Name, "--response: " + problem);
+            return usage_error(Run_Command, "--response: " + problem);
         }
     }
     if (!o.plot.empty()) {
@@ -88,14 +88,14 @@ int run_command(const RunOptions& o)
         const RunFigure figure{ps.get(), o.ini, o.whole_response};
         const QSize size = *parse_size(o.size.empty() ? Run_Figure_Size : o.size);
         if (std::string problem = save_run_figure(figure, o.plot, size); !problem.empty()) {
-            return usage_error(Name, "--plot: " + problem);
+            return usage_error(Run_Command, "--plot: " + problem);
         }
     }
     if (!o.plot_window.empty()) {
         ensure_picture_application();
         const QSize size = *parse_size(o.size.empty() ? Window_Picture_Size : o.size);
         if (std::string problem = save_window_picture(*ps, o.plot_window, size); !problem.empty()) {
-            return usage_error(Name, "--plot-window: " + problem);
+            return usage_error(Run_Command, "--plot-window: " + problem);
         }
     }
     return 0;

@@ -65,7 +65,7 @@ using dc::model::Search_Node_Mesh;
 
 namespace {
 
-const std::string Name = "tune";
+const std::string Tune_Command = "tune";
 // No setting meets the requirements, or none can.
 constexpr int Exit_Not_Found = 1;
 
@@ -100,13 +100,6 @@ std::string best_text(const TuneResult& so_far)
            (std::isinf(s.worst_settling) ? std::string("never") : readable_value(s.worst_settling, true));
 }
 
-std::string seconds_text(double seconds)
-{
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 1);
-    return std::string(text, written.ptr);
-}
-
 // The state computed as run computes it, and its metrics.
 Metrics computed_as_run(ProcessState& ps, const MetricOptions& options)
 {
@@ -133,12 +126,12 @@ int tune_command(const TuneCommandOptions& o)
     } else {
         auto free = free_gains(o.free);
         if (const auto* problem = std::get_if<std::string>(&free)) {
-            return usage_error(Name, *problem);
+            return usage_error(Tune_Command, *problem);
         }
         options.free = std::get<std::vector<Field>>(free);
     }
     if (auto problem = budget_problem(o.budget, options.free.size())) {
-        return usage_error(Name, "--budget " + std::to_string(o.budget) + ": " + *problem);
+        return usage_error(Tune_Command, "--budget " + std::to_string(o.budget) + ": " + *problem);
     }
     options.budget = o.budget;
     options.time_limit = std::chrono::duration<double>(o.time_limit);
@@ -147,11 +140,11 @@ int tune_command(const TuneCommandOptions& o)
     options.seed = design_options.seed;
     const QSize size = *parse_size(o.size);
 
-    std::unique_ptr<ProcessState> base = prepare_base(Name, o.ini, o.sets);
+    std::unique_ptr<ProcessState> base = prepare_base(Tune_Command, o.ini, o.sets);
     apply_field_settings(*base, structure.zeroed);
     auto made = design_around(*base, design_options);
     if (const auto* problem = std::get_if<std::string>(&made)) {
-        return usage_error(Name, *problem);
+        return usage_error(Tune_Command, *problem);
     }
     const RobustDesign& design = std::get<RobustDesign>(made);
 
@@ -177,7 +170,7 @@ int tune_command(const TuneCommandOptions& o)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (const auto* problem = std::get_if<std::string>(&searched)) {
-        return usage_error(Name, *problem);  // checked above already
+        return usage_error(Tune_Command, *problem);  // checked above already
     }
     const TuneResult& result = std::get<TuneResult>(searched);
     if (result.candidates.empty()) {
@@ -215,7 +208,7 @@ int tune_command(const TuneCommandOptions& o)
     report.front = tune_front(result);
     report.search = "search: " + std::to_string(result.candidates.size()) + " settings evaluated (" +
                     std::to_string(result.candidates.size() * design.points.size()) + " computations in " +
-                    std::to_string(result.batches) + " batches) in " + seconds_text(seconds) + " s on " +
+                    std::to_string(result.batches) + " batches) in " + seconds_text(seconds, 1) + " s on " +
                     std::to_string(engine.workers()) + " workers; budget " + std::to_string(options.budget) +
                     ", seed " + std::to_string(options.seed);
     if ((base->Select_Graph & Pid_On) == 0) {
@@ -249,7 +242,7 @@ int tune_command(const TuneCommandOptions& o)
                                            : "# incomplete: " + incomplete + "\n");
     }
     if (std::string problem = write_standard_output(text); !problem.empty()) {
-        return usage_error(Name, problem);
+        return usage_error(Tune_Command, problem);
     }
 
     if (!o.csv.empty()) {
@@ -258,13 +251,13 @@ int tune_command(const TuneCommandOptions& o)
             mark_csv_incomplete(csv, "# incomplete: " + incomplete + "\n");
         }
         if (std::string problem = write_csv_output(o.csv, csv); !problem.empty()) {
-            return usage_error(Name, problem);
+            return usage_error(Tune_Command, problem);
         }
     }
     if (found && !o.ini_out.empty()) {
         if (std::string problem = write_output_file(o.ini_out, settings_file_text(*tuned));
             !problem.empty()) {
-            return usage_error(Name, "--ini-out: " + problem);
+            return usage_error(Tune_Command, "--ini-out: " + problem);
         }
         // Read back only from a file: a FIFO or a device is never read.
         if (std::string difference = is_regular_output(o.ini_out) ? reload_difference(o.ini_out, *tuned) : "";
@@ -288,7 +281,7 @@ int tune_command(const TuneCommandOptions& o)
         picture.whole_response = o.whole_response;
         ensure_picture_application();
         if (std::string problem = save_tune_picture(picture, o.plot, size); !problem.empty()) {
-            return usage_error(Name, "--plot: " + problem);
+            return usage_error(Tune_Command, "--plot: " + problem);
         }
     }
     if (result.stopped) {

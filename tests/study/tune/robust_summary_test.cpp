@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "study/tune/robust_summary.h"
+#include "support/special_values.h"
 
 using dc::tune::MetricSummary;
 using dc::tune::summarize;
@@ -12,8 +13,6 @@ using dc::tune::summarize;
 using dc::study::WorstCase;
 
 namespace {
-
-const double NaN = std::nan("");
 
 struct PercentileCase {
     std::vector<double> values;
@@ -66,18 +65,18 @@ TEST(RobustSummary, WorstFollowsTheDirectionAndNamesTheFirstPointWithIt)
 TEST(RobustSummary, NotANumberIsTheWorstValueThereIs)
 {
     // Noise where the operating point saturated.
-    const std::vector<double> noise = {0.002, 0.001, NaN, 0.004, NaN};
+    const std::vector<double> noise = {0.002, 0.001, nan_value, 0.004, nan_value};
     const MetricSummary s = summarize(noise, WorstCase::Highest);
     EXPECT_TRUE(std::isnan(s.worst));
     EXPECT_EQ(s.worst_index, 2u);
     EXPECT_EQ(s.undefined_count, 2u);
     EXPECT_EQ(s.p5, 0.001);
-    EXPECT_EQ(s.p50, 0.004);  // rank 3 of 0.001, 0.002, 0.004, NaN, NaN
+    EXPECT_EQ(s.p50, 0.004);  // rank 3 of 0.001, 0.002, 0.004, nan_value, nan_value
     EXPECT_TRUE(std::isnan(s.p95));
-    // Where lower is worse, NaN sorts below every number.
-    const MetricSummary low = summarize(std::vector<double>{10, NaN, 30, 20}, WorstCase::Lowest);
+    // Where lower is worse, nan_value sorts below every number.
+    const MetricSummary low = summarize(std::vector<double>{10, nan_value, 30, 20}, WorstCase::Lowest);
     EXPECT_TRUE(std::isnan(low.p5));
-    EXPECT_EQ(low.p50, 10);  // rank 2 of NaN, 10, 20, 30
+    EXPECT_EQ(low.p50, 10);  // rank 2 of nan_value, 10, 20, 30
     EXPECT_EQ(low.worst_index, 1u);
 }
 
@@ -96,8 +95,8 @@ TEST(RobustSummary, CountsThePlantsThatShareTheWorstCase)
         {{7, 7, 7}, WorstCase::Highest, 7, 0, 3},
         // By magnitude: an offset of -0.2 and one of +0.2 are equally bad.
         {{0.1, -0.2, 0.2, 0.05}, WorstCase::Largest_Magnitude, -0.2, 1, 2},
-        // Settling that never happens (NaN) is the worst, shared by the plants without it.
-        {{19, NaN, 28, NaN}, WorstCase::Highest, NaN, 1, 2},
+        // Settling that never happens (nan_value) is the worst, shared by the plants without it.
+        {{19, nan_value, 28, nan_value}, WorstCase::Highest, nan_value, 1, 2},
     };
     for (const Case& c : cases) {
         const MetricSummary s = summarize(c.values, c.direction);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "study/tune/tune_objective.h"
+#include "support/special_values.h"
 
 using dc::tune::CandidateScore;
 using dc::tune::check_requirements;
@@ -22,7 +23,6 @@ using dc::study::Metrics;
 
 namespace {
 
-const double NaN = std::nan("");
 const double Inf = std::numeric_limits<double>::infinity();
 constexpr double D_Ext = 3.6;
 constexpr double Step = 0.0008;  // one code's diameter step
@@ -45,7 +45,7 @@ struct Plant {
         m[Metric::stable_width] = width;
         m[Metric::mark_in_range] = in_range ? 1 : 0;
         m[Metric::oscillation_at_mark] = oscillation;
-        m[Metric::noise_at_mark] = std::isnan(oscillation) ? NaN : oscillation + 0.0001;
+        m[Metric::noise_at_mark] = std::isnan(oscillation) ? nan_value : oscillation + 0.0001;
         m[Metric::response_moved] = moved ? 1 : 0;
         m[Metric::final_offset] = offset;
         m[Metric::final_diameter] = D_Ext + offset;
@@ -97,7 +97,7 @@ TEST(TuneScore, TakesTheWorstCaseOfEveryFigureOverThePlants)
     EXPECT_EQ(score({a, b, c}, quiet).worst_rank, 2500);
 
     Plant never;
-    never.settling = NaN;
+    never.settling = nan_value;
     EXPECT_EQ(score({a, never}).worst_settling, Inf);
 }
 
@@ -163,13 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                         false,
                         &CandidateScore::settling_misses},
         RequirementCase{"never_settles",
-                        with([](Plant& p) { p.settling = NaN; }),
+                        with([](Plant& p) { p.settling = nan_value; }),
                         {},
                         false,
                         &CandidateScore::settling_misses},
         RequirementCase{"late_without_a_limit", with([](Plant& p) { p.settling = 1318; }),
                         requiring([](TuneRequirements& r) { r.settle_steps = Inf; }), true, nullptr},
-        RequirementCase{"never_settles_without_a_limit", with([](Plant& p) { p.settling = NaN; }),
+        RequirementCase{"never_settles_without_a_limit", with([](Plant& p) { p.settling = nan_value; }),
                         requiring([](TuneRequirements& r) { r.settle_steps = Inf; }), false,
                         &CandidateScore::settling_misses},
         RequirementCase{
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                         false,
                         &CandidateScore::outside_points},
         RequirementCase{"saturated_at_the_operating_point",
-                        with([](Plant& p) { p.oscillation = NaN; }),
+                        with([](Plant& p) { p.oscillation = nan_value; }),
                         {},
                         false,
                         &CandidateScore::saturated_points}),
@@ -228,7 +228,7 @@ TEST(TuneScore, TheShortfallGrowsWithTheMissAndWithThePlantsThatMiss)
         return score({p}).shortfall;
     };
     EXPECT_LT(settling_at(60), settling_at(960));
-    EXPECT_LT(settling_at(4095), settling_at(NaN));
+    EXPECT_LT(settling_at(4095), settling_at(nan_value));
 }
 
 struct ChoiceCase {
@@ -313,7 +313,7 @@ TEST(TuneScore, TheFrontTakesASettingForEverySettlingLimitItMeets)
     EXPECT_TRUE(settles_within(s, 100));
     EXPECT_TRUE(settles_within(s, Inf));
     Plant never;
-    never.settling = NaN;
+    never.settling = nan_value;
     EXPECT_FALSE(score({never}).acceptable_but_settling);
     EXPECT_FALSE(settles_within(score({missing_offset(4000, 0.1)}), Inf));
 }
@@ -345,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                            nullptr},
         RequirementProblem{"band_zero", requiring([](TuneRequirements& r) { r.metrics.band_percent = 0; }),
                            "band 0: the band is a percentage of D_Ext above 0 and at most 100"},
-        RequirementProblem{"band_nan", requiring([](TuneRequirements& r) { r.metrics.band_percent = NaN; }),
+        RequirementProblem{"band_nan",
+                           requiring([](TuneRequirements& r) { r.metrics.band_percent = nan_value; }),
                            "band nan: the band is a percentage of D_Ext above 0 and at most 100"},
         RequirementProblem{"negative_noise_tolerance",
                            requiring([](TuneRequirements& r) { r.metrics.noise_tolerance = -1; }),

@@ -44,7 +44,7 @@ namespace {
 
 // Half the default: enough on these sets (the default's result is the same), and the test
 // runs five searches per set.
-constexpr size_t Budget = Default_Tune_Budget / 2;
+constexpr size_t Outcome_Budget = Default_Tune_Budget / 2;
 
 RobustDesign margins_of_two(const ProcessState& base)
 {
@@ -116,7 +116,7 @@ struct SetUnderTest {
         if (found == by_seed.end()) {
             TuneOptions options;
             options.seed = seed;
-            options.budget = Budget;
+            options.budget = Outcome_Budget;
             auto r = tune_gains(*base, design, options, remembering.evaluator());
             EXPECT_TRUE(std::holds_alternative<TuneResult>(r));
             found = by_seed.emplace(seed, std::get<TuneResult>(std::move(r))).first;
