@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/pid_controller.h"
-#include "support/special_values.h"
+#include "support/nonfinite_values.h"
 
 using dc::model::Mode_Q;
 using dc::model::pid_Controller;

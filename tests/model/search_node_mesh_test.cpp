@@ -9,7 +9,7 @@
 #include "model/search_node_mesh.h"
 #include "model/search_node_mesh_reference.h"
 #include "support/model_sets.h"
-#include "support/special_values.h"
+#include "support/nonfinite_values.h"
 
 using dc::model::Array_Size;
 using dc::model::Calc_Done;

@@ -7,7 +7,7 @@
 
 #include "model/steady_state.h"
 #include "support/model_sets.h"
-#include "support/special_values.h"
+#include "support/nonfinite_values.h"
 
 using dc::model::Array_Size;
 using dc::model::power_q_max;

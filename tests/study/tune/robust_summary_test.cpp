@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "study/tune/robust_summary.h"
-#include "support/special_values.h"
+#include "support/nonfinite_values.h"
 
 using dc::tune::MetricSummary;
 using dc::tune::summarize;

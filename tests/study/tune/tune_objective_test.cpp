@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "study/tune/tune_objective.h"
-#include "support/special_values.h"
+#include "support/nonfinite_values.h"
 
 using dc::tune::CandidateScore;
 using dc::tune::check_requirements;
